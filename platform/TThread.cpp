@@ -1,0 +1,179 @@
+#include "TThread.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+
+#include <exception>
+
+#include "SysUtils.h"
+
+namespace {
+
+bool inMainThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+std::string messageOf(std::exception_ptr e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& ex) {
+        return ex.what();
+    } catch (...) {
+        return "Unknown error";
+    }
+}
+
+} // namespace
+
+TThread::TThread() = default;
+
+TThread::~TThread()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        terminated_ = true;
+        suspended_ = false;
+    }
+    cond_.notify_all();
+    if (thread_.joinable()) {
+        WaitFor();
+        thread_.join();
+    }
+}
+
+void TThread::Resume()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!started_) {
+        started_ = true;
+        thread_ = std::thread([this] { Run(); });
+        return;
+    }
+    suspended_ = false;
+    cond_.notify_all();
+}
+
+void TThread::Suspend()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (started_ && !finished_)
+        suspended_ = true;
+}
+
+bool TThread::Suspended() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return !started_ || suspended_;
+}
+
+void TThread::Terminate()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    terminated_ = true;
+}
+
+bool TThread::Terminated() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return terminated_;
+}
+
+bool TThread::Finished() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return finished_;
+}
+
+std::string TThread::FatalMessage() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return fatalMessage_;
+}
+
+bool TThread::HasFatalError() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return fatal_;
+}
+
+void TThread::WaitFor()
+{
+    const bool mainThread = inMainThread();
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!started_)
+        return;
+    while (!finished_) {
+        if (mainThread) {
+            // The worker may be waiting on a synchronised call that only the
+            // main thread can run.
+            lock.unlock();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            lock.lock();
+            cond_.wait_for(lock, std::chrono::milliseconds(1));
+        } else {
+            cond_.wait(lock);
+        }
+    }
+}
+
+void TThread::CheckSuspended()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    cond_.wait(lock, [this] { return !suspended_; });
+}
+
+void TThread::Synchronize(const std::function<void()>& fn)
+{
+    CheckSuspended();
+    if (inMainThread() || !QCoreApplication::instance()) {
+        fn();
+        return;
+    }
+    std::exception_ptr error;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&fn, &error] {
+            try {
+                fn();
+            } catch (...) {
+                error = std::current_exception();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    if (error)
+        std::rethrow_exception(error);
+}
+
+void TThread::Run()
+{
+    try {
+        Execute();
+    } catch (...) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        fatal_ = true;
+        fatalMessage_ = messageOf(std::current_exception());
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        finished_ = true;
+    }
+    cond_.notify_all();
+
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        std::weak_ptr<Alive> alive = alive_;
+        QMetaObject::invokeMethod(
+            app,
+            [this, alive] {
+                if (alive.expired() || !OnTerminate)
+                    return;
+                // The handler may free this thread object.
+                const auto handler = OnTerminate;
+                handler(*this);
+            },
+            Qt::QueuedConnection);
+    }
+}

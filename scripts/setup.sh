@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need (only what is missing), then
+# configures and builds the program folder in build/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+  # toolchain
+  cmake ninja-build g++ pkg-config
+  # Qt 6
+  qt6-base-dev qt6-base-dev-tools
+  # pictures
+  libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev zlib1g-dev
+  libopenjp2-7-dev libtiff-dev libgif-dev libwmf-dev
+  # cabinets
+  libmspack-dev gcab libgcab-dev
+  # tests and the peers they compare with
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libimage-exiftool-perl exiv2 libjpeg-turbo-progs cabextract
+  python3 python3-html5lib
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+build_type="${BUILD_TYPE:-RelWithDebInfo}"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$build_type" ${CMAKE_EXTRA_ARGS:-}
+cmake --build build

@@ -1,0 +1,39 @@
+#pragma once
+// Small helpers shared by the tests: scratch folders, whole-file reads and
+// writes, and running peer programs.
+
+#include <QTemporaryDir>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// A scratch folder removed with its content when the object goes.
+class ScratchDir {
+public:
+    ScratchDir();
+    // The folder's path, without a trailing slash.
+    std::string path() const;
+    // path() + "/" + relative.
+    std::string file(const std::string& relative) const;
+
+private:
+    QTemporaryDir dir_;
+};
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+bool fileExists(const std::string& path);
+
+// Runs a program and waits for it; returns its exit code (-1 when it could
+// not be started). Standard output is returned through out when given.
+int runProgram(const std::string& program, const std::vector<std::string>& args,
+               std::string* out = nullptr, std::string* err = nullptr);
+
+// True when the named program is found on PATH.
+bool haveProgram(const std::string& program);
+
+// The folder of shared fixtures (tests/fixtures in the source tree).
+std::string fixturesDir();
+
+} // namespace testsupport
