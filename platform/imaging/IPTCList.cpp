@@ -1,0 +1,2 @@
+// Placeholder until the IPTC list is implemented.
+#include "IPTCList.h"

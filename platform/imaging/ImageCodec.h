@@ -1,0 +1,129 @@
+#pragma once
+// Picture formats behind one interface, chosen by file extension. Codecs
+// read and write memory buffers only; file access is ImageIO's, so callers
+// can serialise disk access apart from decoding and encoding.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Bitmap.h"
+#include "IPTCList.h"
+#include "SysUtils.h"
+
+// Sanity bound for one decoded bitmap (a damaged header must not make us
+// allocate without limit).
+constexpr uint64_t kMaxBitmapBytes = uint64_t(1) << 31;
+
+// A picture that cannot be decoded or encoded: damaged, truncated, or a
+// format this program cannot read or write. The message names the problem.
+class EImageError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A JPEG marker segment kept from a source picture: APPn (0xE0 to 0xEF) or
+// COM (0xFE), payload without the length bytes.
+struct TJpegMarker {
+    uint8_t Code = 0;
+    std::vector<uint8_t> Data;
+};
+
+// What a picture brings besides its pixels.
+struct TPictureMeta {
+    // The source JPEG's APPn and COM segments in file order (APP0 JFIF
+    // excluded; the encoder writes its own).
+    std::vector<TJpegMarker> Markers;
+    // IPTC datasets, from APP13 of a JPEG or from a TIFF's IPTC tag.
+    TIPTCList IPTC;
+};
+
+struct TPictureInfo {
+    int32_t Width = 0;     // the picture's own size as stored in its file
+    int32_t Height = 0;
+    int32_t BitDepth = 24;  // bits per pixel as stored
+    TPictureMeta Meta;
+};
+
+struct TDecodeRequest {
+    // When both are above 0, a codec that can decode at a reduced scale
+    // (JPEG DCT scaling) picks the smallest scale whose result still has at
+    // least this width and at least this height. 0 means full size.
+    int32_t MinWidth = 0;
+    int32_t MinHeight = 0;
+};
+
+enum class TImageFileType {
+    Unknown,
+    JPEG,
+    PNG,
+    TIFF,
+    GIF,
+    JP2,  // JPEG 2000 file format
+    J2K,  // JPEG 2000 code stream
+    BMP,  // also DIB and RLE
+    PCX,
+    ICO,
+    CUR,
+    TGA,  // also TARGA, VDA, ICB, VST, PIX
+    PNM,  // PBM, PGM, PPM, PXM
+    WMF,
+    EMF,
+    FAX,  // raw CCITT G3: FAX, G3N, G3F
+    AVI,
+};
+
+class TImageCodec {
+public:
+    virtual ~TImageCodec() = default;
+    // A short name of the format for messages, such as "PNG".
+    virtual const char* Name() const = 0;
+    // Size, depth and metadata without decoding the pixels.
+    virtual TPictureInfo ReadInfo(const uint8_t* data, size_t size) const = 0;
+    // Decodes the picture; info receives what ReadInfo gives, with the
+    // picture's full size even when the bitmap was decoded at a reduced
+    // scale.
+    virtual void Decode(const uint8_t* data, size_t size, const TDecodeRequest& request, TBitmap& bitmap,
+                        TPictureInfo& info) const = 0;
+    virtual bool CanWrite() const { return false; }
+    // Encodes the bitmap with the metadata the format can carry.
+    virtual std::vector<uint8_t> Encode(const TBitmap& bitmap, const TPictureMeta& meta) const;
+};
+
+// A format this program does not read: every call raises a clear error
+// naming the format.
+class TUnreadableCodec : public TImageCodec {
+public:
+    explicit TUnreadableCodec(const char* name) : name_(name) {}
+    const char* Name() const override { return name_; }
+    TPictureInfo ReadInfo(const uint8_t*, size_t) const override;
+    void Decode(const uint8_t*, size_t, const TDecodeRequest&, TBitmap&, TPictureInfo&) const override;
+
+private:
+    const char* name_;
+};
+
+// The file type named by a path's extension (letter case ignored).
+TImageFileType FileTypeOfPath(const std::string& path);
+// The codec of a file type; never null (formats that cannot be read here
+// have a codec that raises a clear error naming the format).
+const TImageCodec& CodecFor(TImageFileType type);
+
+// Codecs, one per file.
+const TImageCodec& JpegCodec();
+const TImageCodec& PngCodec();
+const TImageCodec& TiffCodec();
+const TImageCodec& GifCodec();
+const TImageCodec& Jp2Codec();
+const TImageCodec& J2kCodec();
+const TImageCodec& BmpCodec();
+const TImageCodec& PcxCodec();
+const TImageCodec& IcoCodec();
+const TImageCodec& CurCodec();
+const TImageCodec& TgaCodec();
+const TImageCodec& PnmCodec();
+const TImageCodec& WmfCodec();
+const TImageCodec& EmfCodec();
+const TImageCodec& FaxCodec();
+const TImageCodec& AviCodec();
