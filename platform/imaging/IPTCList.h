@@ -2,6 +2,7 @@
 // The IPTC list of a picture: IIM datasets in file order, each with its
 // record number, dataset number and bytes.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,3 +41,12 @@ private:
     std::vector<TIPTCItem> items_;
     bool modified_ = false;
 };
+
+// IIM datasets as stored in a JPEG's APP13 resource 0x0404 or a TIFF's IPTC
+// tag: 0x1C, record, dataset, big-endian length, data; reading stops where
+// the data ends or a byte other than 0x1C follows.
+TIPTCList ParseIIMDatasets(const uint8_t* data, size_t size);
+// The dataset bytes of a list in list order, without zero-length items and
+// without the record-2 version dataset; a list holding non-ASCII text gets
+// the UTF-8 mark (1:90 ESC % G).
+std::vector<uint8_t> BuildIIMDatasets(const TIPTCList& list);
