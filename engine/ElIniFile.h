@@ -1,0 +1,64 @@
+#pragma once
+// The settings store behind the project file and "va.ini": an in-memory
+// tree of sections and values, loaded from and saved to an INI-style text
+// file whose exact form other versions of the program read and write.
+// Section and value names compare without regard to letter case, after
+// trimming blanks; "\" separates the levels of a section path.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TElIniFile {
+public:
+    TElIniFile();
+    // Saves a modified store to its path when LazyWrite is on; errors of
+    // that save are swallowed.
+    ~TElIniFile();
+    TElIniFile(const TElIniFile&) = delete;
+    TElIniFile& operator=(const TElIniFile&) = delete;
+
+    const std::string& Path() const { return path_; }
+    void SetPath(const std::string& path) { path_ = path; }
+
+    bool LazyWrite = true;
+
+    // Empties the tree and reads the file at Path. Raises "Cannot open
+    // file %s" when it cannot be read (the tree is then empty).
+    bool Load();
+    // Writes the whole tree to Path; false when Path is empty. Raises
+    // "Cannot create file %s" when the file cannot be written.
+    bool Save();
+
+    std::string ReadString(const std::string& section, const std::string& name, const std::string& defaultValue,
+                           bool* found = nullptr) const;
+    int32_t ReadInteger(const std::string& section, const std::string& name, int32_t defaultValue) const;
+    bool ReadBool(const std::string& section, const std::string& name, bool defaultValue) const;
+
+    void WriteString(const std::string& section, const std::string& name, const std::string& value);
+    void WriteInteger(const std::string& section, const std::string& name, int32_t value);
+    void WriteBool(const std::string& section, const std::string& name, bool value);
+
+    // Removes every value and sub-section of an existing section; false
+    // when there is no such section.
+    bool ClearKey(const std::string& section);
+
+    bool Modified() const { return modified_; }
+
+    // The comment line the file begins with.
+    static constexpr const char* kWarningMessage = "Automatically generated file. DO NOT MODIFY!!!";
+
+    struct Node;
+
+private:
+    Node* FindSection(const std::string& path) const;
+    Node* ForceSection(const std::string& path);
+    const Node* FindValue(const std::string& section, const std::string& name) const;
+    void SetValue(const std::string& section, const std::string& name, const std::string& text);
+    void ParseText(const std::string& text);
+
+    std::unique_ptr<Node> root_;
+    std::string path_;
+    bool modified_ = false;
+};

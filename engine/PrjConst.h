@@ -1,0 +1,32 @@
+#pragma once
+// The message table: every text the program shows outside its window
+// layouts. Each text is looked up through the translation catalogue at
+// every use, so a language file loaded at start-up replaces it.
+
+#include <string>
+
+std::string SFileMissingDeleteLink();
+std::string SAttentionExcl();
+std::string SCannotCreateAlbumFolder();
+std::string SGalleryStyleAbsent();
+std::string SGalleryHeaderAbsent();
+std::string SGalleryNameAbsent();
+std::string SEnterRows();
+std::string SEnterColumns();
+std::string SConfirmDeleteFiles();
+std::string SAttention();
+std::string SFinish();
+std::string SNextPage();
+std::string SRotateHint();
+std::string SUse();
+std::string SLeft();
+std::string SSlash();
+std::string SRight();
+std::string SRotateButtons();
+std::string SSearchHint();
+std::string SEnterName();
+std::string SEnterKeywords();
+std::string SEnterCategory();
+std::string SSaveInfoClick();
+std::string SSaveInfoHere();
+std::string SCopyImagesBadParams();

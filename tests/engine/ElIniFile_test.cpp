@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "ElIniFile.h"
+#include "SysUtils.h"
+#include "TestSupport.h"
+
+using testsupport::readFile;
+using testsupport::ScratchDir;
+using testsupport::writeFile;
+
+namespace {
+
+std::string lines(std::initializer_list<const char*> ls)
+{
+    std::string s;
+    for (const char* l : ls)
+        s += std::string(l) + "\r\n";
+    return s;
+}
+
+// A store loaded from the given file text.
+struct Loaded {
+    ScratchDir dir;
+    TElIniFile ini;
+    explicit Loaded(const std::string& text)
+    {
+        ini.LazyWrite = false;
+        writeFile(dir.file("f.ini"), text);
+        ini.SetPath(dir.file("f.ini"));
+        ini.Load();
+    }
+    std::string saved()
+    {
+        ini.SetPath(dir.file("out.ini"));
+        ini.Save();
+        return readFile(dir.file("out.ini"));
+    }
+};
+
+} // namespace
+
+TEST(ElIniFileSave, SevenLineExample)
+{
+    ScratchDir dir;
+    TElIniFile ini;
+    ini.SetPath(dir.file("a.ini"));
+    ini.WriteInteger("Thumbnails", "Size", 120);
+    ini.WriteBool("Album", "Big", true);
+    ASSERT_TRUE(ini.Save());
+    EXPECT_FALSE(ini.Modified());
+    EXPECT_EQ(readFile(dir.file("a.ini")),
+              lines({";Automatically generated file. DO NOT MODIFY!!!", "", "[Thumbnails]", "Size=120", "",
+                     "[Album]", "Big=true"}));
+}
+
+TEST(ElIniFileSave, WizardProjectExample)
+{
+    ScratchDir dir;
+    TElIniFile ini;
+    ini.SetPath(dir.file("p.vas"));
+    const std::string albums = "/home/someone/Documents/My Photo Albums/";
+    ini.WriteString("General", "TargetFolder", albums);
+    ini.WriteInteger("Thumbnails", "Size", 120);
+    ini.WriteBool("Album", "UseWidth", true);
+    ini.WriteBool("Album", "UseHeight", false);
+    ini.WriteBool("Image", "Resize", true);
+    ini.WriteBool("Album", "Big", true);
+    ini.WriteInteger("Image", "Size", 800);
+    ini.WriteString("Style", "Name", "default");
+    ini.WriteInteger("Index", "Row", 4);
+    ini.WriteInteger("Index", "Col", 4);
+    ini.WriteString("Gallery", "Title", "NoTitle");
+    ini.WriteString("Gallery", "Name", "NoName");
+    ini.WriteString("Encoding", "Name", "Unicode (UTF-8)");
+    ini.WriteString("Encoding", "Code", "utf-8");
+    EXPECT_FALSE(ini.ClearKey("Files"));  // clearing a missing section creates nothing
+    ini.WriteString("Files", "0", "/pics/a b.jpg");
+    ini.WriteString("Files", "1", "/pics/c;d=e.png");
+    ASSERT_TRUE(ini.Save());
+    EXPECT_EQ(readFile(dir.file("p.vas")),
+              lines({";Automatically generated file. DO NOT MODIFY!!!", "", "[General]",
+                     "TargetFolder=/home/someone/Documents/My Photo Albums/", "", "[Thumbnails]", "Size=120", "",
+                     "[Album]", "UseWidth=true", "UseHeight=false", "Big=true", "", "[Image]", "Resize=true",
+                     "Size=800", "", "[Style]", "Name=default", "", "[Index]", "Row=4", "Col=4", "", "[Gallery]",
+                     "Title=NoTitle", "Name=NoName", "", "[Encoding]", "Name=Unicode (UTF-8)", "Code=utf-8", "",
+                     "[Files]", "0=/pics/a b.jpg", "1=/pics/c;d=e.png"}));
+}
+
+TEST(ElIniFileSave, EmptyTreeAndEmptyPath)
+{
+    ScratchDir dir;
+    TElIniFile ini;
+    EXPECT_FALSE(ini.Save());  // no path: nothing written
+    ini.SetPath(dir.file("e.ini"));
+    ASSERT_TRUE(ini.Save());
+    EXPECT_EQ(readFile(dir.file("e.ini")), lines({";Automatically generated file. DO NOT MODIFY!!!"}));
+}
+
+TEST(ElIniFileSave, ClearKeyKeepsTheSectionHeader)
+{
+    ScratchDir dir;
+    TElIniFile ini;
+    ini.SetPath(dir.file("c.ini"));
+    ini.WriteString("Files", "0", "x");
+    ini.WriteString("After", "k", "v");
+    ini.Save();
+    EXPECT_TRUE(ini.ClearKey("files"));
+    EXPECT_TRUE(ini.Modified());
+    ini.Save();
+    EXPECT_EQ(readFile(dir.file("c.ini")),
+              lines({";Automatically generated file. DO NOT MODIFY!!!", "", "[Files]", "", "[After]", "k=v"}));
+}
+
+TEST(ElIniFileSave, ValuesThatLookLikeSyntaxReadBackWhole)
+{
+    const std::vector<std::string> values = {
+        "  blanks at both ends  ", "a=b=c", "\"quoted\" and \"=\"", "semi;colon ; after", ";starts with semicolon",
+        "[looks like a header]", "C:\\Path\\With\\Backslashes", "Ünïcødé Фото 写真", "", "x[1]",
+    };
+    ScratchDir dir;
+    {
+        TElIniFile ini;
+        ini.SetPath(dir.file("v.ini"));
+        for (size_t i = 0; i < values.size(); ++i)
+            ini.WriteString("Gallery", "Title" + std::to_string(i), values[i]);
+        ini.Save();
+    }
+    TElIniFile back;
+    back.LazyWrite = false;
+    back.SetPath(dir.file("v.ini"));
+    back.Load();
+    for (size_t i = 0; i < values.size(); ++i) {
+        bool found = false;
+        EXPECT_EQ(back.ReadString("Gallery", "Title" + std::to_string(i), "default", &found), values[i]);
+        EXPECT_TRUE(found) << i;
+    }
+}
+
+TEST(ElIniFileLoad, NamesIgnoreCaseAndBlanksAndKeepTheirFirstSpelling)
+{
+    Loaded f(lines({"[encoding]", " Code=koi8-r", "Size=1", "Size=2", "[Other]", "a=1", "[ENCODING]", "Name=x"}));
+    bool found = false;
+    EXPECT_EQ(f.ini.ReadString("Encoding", "code", "", &found), "koi8-r");
+    EXPECT_TRUE(found);
+    EXPECT_EQ(f.ini.ReadInteger("encoding", "size", 0), 2);
+    EXPECT_EQ(f.saved(), lines({";Automatically generated file. DO NOT MODIFY!!!", "", "[encoding]", " Code=koi8-r",
+                                "Size=2", "Name=x", "", "[Other]", "a=1"}));
+}
+
+TEST(ElIniFileLoad, LinesOfEveryKind)
+{
+    // Comments, root values, bare lines, list items, headers with comments,
+    // unusable headers, dropped empty names, lone CR and LF line ends.
+    const std::string text = ";comment\r\nrootkey=1\nbare root line\r"
+                             "[S] ; header comment\r\n"
+                             "k=v ; not a comment\r\n"
+                             "just text\r\n"
+                             "=dropped\r\n"
+                             "item[0]=first\r\n"
+                             "item[7]=second\r\n"
+                             "plain[-1]=minus one\r\n"
+                             "q=\"a=b\"\r\n"
+                             "\"x=y\"=z\r\n"
+                             "[Bad\\\\Path]\r\n"
+                             "skipped=1\r\n"
+                             "[Open\r\n"
+                             "o=1\r\n";
+    Loaded f(text);
+    EXPECT_EQ(f.ini.ReadString("", "rootkey", "?"), "?");  // the root is no section
+    EXPECT_EQ(f.ini.ReadString("S", "k", ""), "v ; not a comment");
+    EXPECT_EQ(f.ini.ReadString("S", "item", ""), "first\r\nsecond\r\n");
+    EXPECT_EQ(f.ini.ReadString("S", "plain", ""), "minus one");
+    EXPECT_EQ(f.ini.ReadString("S", "q", ""), "\"a=b\"");
+    EXPECT_EQ(f.ini.ReadString("S", "\"x=y\"", ""), "z");
+    EXPECT_EQ(f.ini.ReadString("Open", "o", ""), "1");
+    EXPECT_EQ(f.saved(), lines({";Automatically generated file. DO NOT MODIFY!!!", "rootkey=1", "bare root line", "",
+                                "[S]", "k=v ; not a comment", "just text", "item[0]=first", "item[1]=second",
+                                "plain=minus one", "q=\"a=b\"", "\"x=y\"=z", "", "[Open]", "o=1"}));
+}
+
+TEST(ElIniFileLoad, HeaderFollowedByBlanksKeepsThem)
+{
+    Loaded f(lines({"[Sec] ", "a=1"}));
+    EXPECT_EQ(f.ini.ReadString("Sec] ", "a", ""), "1");
+    EXPECT_EQ(f.ini.ReadString("Sec", "a", "none"), "none");
+}
+
+TEST(ElIniFileLoad, ModifiedFlagFollowsCreatedSections)
+{
+    EXPECT_TRUE(Loaded(lines({"[A]", "x=1"})).ini.Modified());
+    EXPECT_FALSE(Loaded(lines({";only", ";comments"})).ini.Modified());
+}
+
+TEST(ElIniFileLoad, MissingFileEmptiesTheStoreAndRaises)
+{
+    ScratchDir dir;
+    TElIniFile ini;
+    ini.LazyWrite = false;
+    ini.WriteString("A", "b", "c");
+    ini.SetPath(dir.file("missing.vas"));
+    try {
+        ini.Load();
+        FAIL() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Cannot open file " + dir.file("missing.vas"));
+    }
+    EXPECT_EQ(ini.ReadString("A", "b", "gone"), "gone");
+    EXPECT_TRUE(ini.Modified());  // as it was
+}
+
+TEST(ElIniFileSave, UnwritablePathRaisesAndKeepsState)
+{
+    ScratchDir dir;
+    TElIniFile ini;
+    ini.LazyWrite = false;
+    ini.WriteString("A", "b", "c");
+    ini.SetPath(dir.file("no/such/folder/x.ini"));
+    try {
+        ini.Save();
+        FAIL() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Cannot create file " + dir.file("no/such/folder/x.ini"));
+    }
+    EXPECT_TRUE(ini.Modified());
+    EXPECT_EQ(ini.ReadString("A", "b", ""), "c");
+}
+
+TEST(ElIniFile, SavesAtDestructionWhenModified)
+{
+    ScratchDir dir;
+    writeFile(dir.file("p.vas"), lines({"[Files]", "0=a"}));
+    {
+        TElIniFile ini;
+        ini.SetPath(dir.file("p.vas"));
+        ini.Load();  // loading counts as a change
+        ini.WriteString("Files", "0", "b");
+    }
+    EXPECT_EQ(readFile(dir.file("p.vas")),
+              lines({";Automatically generated file. DO NOT MODIFY!!!", "", "[Files]", "0=b"}));
+    {
+        TElIniFile quiet;  // not modified: nothing written
+        quiet.SetPath(dir.file("untouched.ini"));
+    }
+    EXPECT_FALSE(testsupport::fileExists(dir.file("untouched.ini")));
+    {
+        TElIniFile failing;  // the error of the lazy save is swallowed
+        failing.SetPath(dir.file("no/folder/f.ini"));
+        failing.WriteString("A", "b", "c");
+    }
+}
+
+struct ReadCase {
+    const char* text;
+    int32_t integer;  // with default -7
+    int boolean;      // 0, 1, or -1 for the default
+};
+
+TEST(ElIniFileRead, IntegersAndBooleans)
+{
+    const ReadCase cases[] = {
+        {"true", 1, 1},    {"TRUE", 1, 1},     {"False", 0, 0},    {"1", 1, 1},         {"0", 0, 0},
+        {"-5", -5, 1},     {"120", 120, 1},    {"0120", 120, -1},  {" 120", 120, -1},   {"12abc", -7, -1},
+        {"1.5", 2, -1},    {"2.5", 2, -1},     {"-2.5", -2, -1},   {"0.5", 0, -1},      {"yes", -7, -1},
+        {" true", -7, -1}, {"$FF", 255, 1},    {"0x10", 16, 1},    {"$ff", 255, -1},    {"x1A", 26, -1},
+        {"+7", 7, -1},     {"", -7, -1},       {"1.50", -7, -1},   {"99999999999", -7, -1},
+    };
+    for (const auto& c : cases) {
+        Loaded f(lines({"[S]", (std::string("v=") + c.text).c_str()}));
+        EXPECT_EQ(f.ini.ReadInteger("S", "v", -7), c.integer) << '"' << c.text << '"';
+        if (c.boolean < 0) {
+            EXPECT_TRUE(f.ini.ReadBool("S", "v", true)) << '"' << c.text << '"';
+            EXPECT_FALSE(f.ini.ReadBool("S", "v", false)) << '"' << c.text << '"';
+        } else {
+            EXPECT_EQ(f.ini.ReadBool("S", "v", !c.boolean), bool(c.boolean)) << '"' << c.text << '"';
+        }
+    }
+    TElIniFile empty;
+    empty.LazyWrite = false;
+    EXPECT_EQ(empty.ReadInteger("S", "v", 41), 41);
+    EXPECT_TRUE(empty.ReadBool("S", "v", true));
+}
