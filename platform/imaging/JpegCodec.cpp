@@ -1,8 +1,330 @@
-// Placeholder until this format is implemented.
+// JPEG through the libjpeg API: decoding with DCT scaling, encoding at
+// quality 80 with the source's markers, and the markers themselves.
+//
+// libjpeg reports errors through a callback that must not return. It jumps
+// back to the setjmp in RunGuarded; the code between the two (the lambdas
+// given to Guard) therefore holds no object with a destructor, and C++
+// exceptions are raised only after the jump.
+
 #include "ImageCodec.h"
+#include "JpegMarkers.h"
+#include "Resample.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+namespace {
+
+constexpr int kQuality = 80;
+constexpr uint8_t kAPP1 = 0xE1;
+constexpr uint8_t kAPP2 = 0xE2;
+constexpr uint8_t kAPP14 = 0xEE;
+constexpr uint8_t kAPP15 = 0xEF;
+constexpr uint8_t kCOM = 0xFE;
+
+struct TErrorManager {
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+    bool truncated = false;
+};
+
+void ErrorExit(j_common_ptr cinfo)
+{
+    std::longjmp(reinterpret_cast<TErrorManager*>(cinfo->err)->jump, 1);
+}
+
+// Warnings are not printed; of them only the end of data before the last
+// row matters (the picture would be incomplete). Corrupt-data warnings
+// that libjpeg recovers from are common in camera files and ignored.
+void EmitMessage(j_common_ptr cinfo, int level)
+{
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
+        reinterpret_cast<TErrorManager*>(cinfo->err)->truncated = true;
+}
+
+std::string MessageOf(j_common_ptr cinfo)
+{
+    char text[JMSG_LENGTH_MAX] = {};
+    (*cinfo->err->format_message)(cinfo, text);
+    return text;
+}
+
+template <class F>
+bool RunGuarded(TErrorManager& err, F& step)
+{
+    if (setjmp(err.jump))
+        return false;
+    step();
+    return true;
+}
+
+void InitErrorManager(TErrorManager& err)
+{
+    jpeg_std_error(&err.pub);
+    err.pub.error_exit = ErrorExit;
+    err.pub.emit_message = EmitMessage;
+}
+
+class TDecompressor {
+public:
+    TDecompressor()
+    {
+        std::memset(&cinfo_, 0, sizeof cinfo_);
+        InitErrorManager(err_);
+        cinfo_.err = &err_.pub;
+        Guard([this] { jpeg_create_decompress(&cinfo_); });
+    }
+    ~TDecompressor() { jpeg_destroy_decompress(&cinfo_); }
+    TDecompressor(const TDecompressor&) = delete;
+    TDecompressor& operator=(const TDecompressor&) = delete;
+
+    template <class F>
+    void Guard(F step)
+    {
+        if (!RunGuarded(err_, step))
+            throw EImageError("Damaged JPEG picture: " + MessageOf(reinterpret_cast<j_common_ptr>(&cinfo_)));
+    }
+
+    bool Truncated() const { return err_.truncated; }
+    jpeg_decompress_struct& Info() { return cinfo_; }
+
+private:
+    TErrorManager err_;
+    jpeg_decompress_struct cinfo_;
+};
+
+// The growing memory buffer that receives an encoded picture.
+struct TVectorDestination {
+    jpeg_destination_mgr pub;
+    std::vector<uint8_t>* out;
+};
+
+void InitDestination(j_compress_ptr cinfo)
+{
+    auto* dest = reinterpret_cast<TVectorDestination*>(cinfo->dest);
+    dest->out->resize(65536);
+    dest->pub.next_output_byte = dest->out->data();
+    dest->pub.free_in_buffer = dest->out->size();
+}
+
+boolean EmptyOutputBuffer(j_compress_ptr cinfo)
+{
+    auto* dest = reinterpret_cast<TVectorDestination*>(cinfo->dest);
+    const size_t used = dest->out->size();
+    bool grown = true;
+    try {
+        dest->out->resize(used * 2);
+    } catch (const std::bad_alloc&) {
+        grown = false;
+    }
+    // Outside the handler: the error callback jumps away.
+    if (!grown)
+        ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
+    dest->pub.next_output_byte = dest->out->data() + used;
+    dest->pub.free_in_buffer = dest->out->size() - used;
+    return TRUE;
+}
+
+void TermDestination(j_compress_ptr cinfo)
+{
+    auto* dest = reinterpret_cast<TVectorDestination*>(cinfo->dest);
+    dest->out->resize(dest->out->size() - dest->pub.free_in_buffer);
+}
+
+class TCompressor {
+public:
+    explicit TCompressor(std::vector<uint8_t>& out)
+    {
+        std::memset(&cinfo_, 0, sizeof cinfo_);
+        InitErrorManager(err_);
+        cinfo_.err = &err_.pub;
+        Guard([this] { jpeg_create_compress(&cinfo_); });
+        dest_.pub.init_destination = InitDestination;
+        dest_.pub.empty_output_buffer = EmptyOutputBuffer;
+        dest_.pub.term_destination = TermDestination;
+        dest_.out = &out;
+        cinfo_.dest = &dest_.pub;
+    }
+    ~TCompressor() { jpeg_destroy_compress(&cinfo_); }
+    TCompressor(const TCompressor&) = delete;
+    TCompressor& operator=(const TCompressor&) = delete;
+
+    template <class F>
+    void Guard(F step)
+    {
+        if (!RunGuarded(err_, step))
+            throw EImageError("Cannot write JPEG picture: " + MessageOf(reinterpret_cast<j_common_ptr>(&cinfo_)));
+    }
+
+    jpeg_compress_struct& Info() { return cinfo_; }
+
+private:
+    TErrorManager err_;
+    jpeg_compress_struct cinfo_;
+    TVectorDestination dest_{};
+};
+
+bool StartsWith(const std::vector<uint8_t>& data, const char* text)
+{
+    const size_t n = std::strlen(text);
+    return data.size() >= n && std::memcmp(data.data(), text, n) == 0;
+}
+
+bool IsCMYK(J_COLOR_SPACE space) { return space == JCS_CMYK || space == JCS_YCCK; }
+
+// Reads the header and what the picture brings besides its pixels.
+TPictureInfo ReadHeader(TDecompressor& d, const uint8_t* data, size_t size)
+{
+    jpeg_decompress_struct& cinfo = d.Info();
+    d.Guard([&cinfo, data, size] {
+        jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+        for (int code = kAPP1; code <= kAPP15; ++code)
+            jpeg_save_markers(&cinfo, code, 0xFFFF);
+        jpeg_save_markers(&cinfo, kCOM, 0xFFFF);
+        jpeg_read_header(&cinfo, TRUE);
+    });
+
+    TPictureInfo info;
+    info.Width = int32_t(cinfo.image_width);
+    info.Height = int32_t(cinfo.image_height);
+    info.BitDepth = cinfo.num_components * 8;
+    const bool cmyk = IsCMYK(cinfo.jpeg_color_space);
+    for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next) {
+        TJpegMarker marker{uint8_t(m->marker), std::vector<uint8_t>(m->data, m->data + m->data_length)};
+        // Our files are YCbCr: the source's Adobe colour-transform marker
+        // would make readers take them for RGB, and a CMYK source's ICC
+        // profile does not describe them.
+        if (marker.Code == kAPP14 && StartsWith(marker.Data, "Adobe"))
+            continue;
+        if (cmyk && marker.Code == kAPP2 && StartsWith(marker.Data, "ICC_PROFILE"))
+            continue;
+        info.Meta.Markers.push_back(std::move(marker));
+    }
+    info.Meta.IPTC = IPTCFromMarkers(info.Meta.Markers);
+    return info;
+}
+
+// The smallest scale M/8 whose output still covers the requested minimum;
+// full size when no minimum is asked or none is large enough.
+void ChooseScale(TDecompressor& d, const TDecodeRequest& request)
+{
+    jpeg_decompress_struct& cinfo = d.Info();
+    if (request.MinWidth <= 0 || request.MinHeight <= 0)
+        return;
+    for (unsigned m = 1; m <= 8; ++m) {
+        d.Guard([&cinfo, m] {
+            cinfo.scale_num = m;
+            cinfo.scale_denom = 8;
+            jpeg_calc_output_dimensions(&cinfo);
+        });
+        if (cinfo.output_width >= unsigned(request.MinWidth) && cinfo.output_height >= unsigned(request.MinHeight))
+            return;
+    }
+}
+
+// Adobe writes CMYK inverted (0 = full ink); the Adobe marker tells.
+void CMYKToRGB(const uint8_t* cmyk, uint8_t* rgb, size_t width, bool inverted)
+{
+    for (size_t x = 0; x < width; ++x, cmyk += 4, rgb += 3) {
+        const unsigned k = inverted ? cmyk[3] : 255u - cmyk[3];
+        for (int c = 0; c < 3; ++c) {
+            const unsigned v = inverted ? cmyk[c] : 255u - cmyk[c];
+            rgb[c] = uint8_t((v * k + 127) / 255);
+        }
+    }
+}
+
+class TJpegCodec : public TImageCodec {
+public:
+    const char* Name() const override { return "JPEG"; }
+
+    TPictureInfo ReadInfo(const uint8_t* data, size_t size) const override
+    {
+        TDecompressor d;
+        return ReadHeader(d, data, size);
+    }
+
+    void Decode(const uint8_t* data, size_t size, const TDecodeRequest& request, TBitmap& bitmap,
+                TPictureInfo& info) const override
+    {
+        TDecompressor d;
+        TPictureInfo header = ReadHeader(d, data, size);
+        jpeg_decompress_struct& cinfo = d.Info();
+        // Refuse a damaged or hostile header before libjpeg allocates for it.
+        if (uint64_t(cinfo.image_width) * cinfo.image_height * uint64_t(cinfo.num_components) > kMaxBitmapBytes)
+            throw EImageError("Picture too large");
+        const bool cmyk = IsCMYK(cinfo.jpeg_color_space);
+        cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+        ChooseScale(d, request);
+        d.Guard([&cinfo] { jpeg_start_decompress(&cinfo); });
+
+        TBitmap result;
+        result.Allocate(int32_t(cinfo.output_width), int32_t(cinfo.output_height), 3);
+        result.BitDepth = header.BitDepth;
+        std::vector<uint8_t> cmykRow(cmyk ? size_t(cinfo.output_width) * 4 : 0);
+        const bool inverted = cinfo.saw_Adobe_marker;
+        d.Guard([&cinfo, &result, &cmykRow, cmyk, inverted] {
+            while (cinfo.output_scanline < cinfo.output_height) {
+                uint8_t* row = result.Row(int32_t(cinfo.output_scanline));
+                JSAMPROW target = cmyk ? cmykRow.data() : row;
+                jpeg_read_scanlines(&cinfo, &target, 1);
+                if (cmyk)
+                    CMYKToRGB(cmykRow.data(), row, cinfo.output_width, inverted);
+            }
+        });
+        // The file's end (EOI) is not awaited: all rows are here.
+        if (d.Truncated())
+            throw EImageError("Damaged JPEG picture: Premature end of JPEG file");
+        bitmap = std::move(result);
+        info = std::move(header);
+    }
+
+    bool CanWrite() const override { return true; }
+
+    std::vector<uint8_t> Encode(const TBitmap& bitmap, const TPictureMeta& meta) const override
+    {
+        if (bitmap.Empty())
+            throw EImageError("Cannot write JPEG picture: the picture is empty");
+        const std::vector<TJpegMarker> markers = MarkersForWriting(meta);
+        std::vector<uint8_t> out;
+        std::vector<uint8_t> rgbRow(bitmap.HasAlpha() ? size_t(bitmap.Width) * 3 : 0);
+        TCompressor c(out);
+        jpeg_compress_struct& cinfo = c.Info();
+        c.Guard([&cinfo, &bitmap, &markers, &rgbRow] {
+            cinfo.image_width = JDIMENSION(bitmap.Width);
+            cinfo.image_height = JDIMENSION(bitmap.Height);
+            cinfo.input_components = 3;
+            cinfo.in_color_space = JCS_RGB;
+            // Baseline YCbCr, 4:2:0, standard Huffman tables.
+            jpeg_set_defaults(&cinfo);
+            jpeg_set_quality(&cinfo, kQuality, TRUE);
+            jpeg_start_compress(&cinfo, TRUE);
+            for (const TJpegMarker& m : markers)
+                jpeg_write_marker(&cinfo, m.Code, m.Data.data(), unsigned(m.Data.size()));
+            while (cinfo.next_scanline < cinfo.image_height) {
+                const uint8_t* row = bitmap.Row(int32_t(cinfo.next_scanline));
+                if (bitmap.HasAlpha()) {
+                    RGBAToRGBOverGray(row, rgbRow.data(), size_t(bitmap.Width));
+                    row = rgbRow.data();
+                }
+                JSAMPROW rows[1] = {const_cast<JSAMPROW>(row)};
+                jpeg_write_scanlines(&cinfo, rows, 1);
+            }
+            jpeg_finish_compress(&cinfo);
+        });
+        return out;
+    }
+};
+
+} // namespace
 
 const TImageCodec& JpegCodec()
 {
-    static const TUnreadableCodec codec("JPEG");
+    static const TJpegCodec codec;
     return codec;
 }

@@ -1,0 +1,119 @@
+#include "ImageIO.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string FileErrorText(const char* what, const std::string& path, int error)
+{
+    return std::string(what) + " \"" + ExpandFileName(path) + "\". " + SysErrorMessage(error);
+}
+
+// Closes the descriptor when the scope ends, however it ends.
+class TFileHandle {
+public:
+    explicit TFileHandle(int fd) : fd_(fd) {}
+    ~TFileHandle()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    TFileHandle(const TFileHandle&) = delete;
+    TFileHandle& operator=(const TFileHandle&) = delete;
+    int Get() const { return fd_; }
+    // Closes now and reports the result (a delayed write error shows here).
+    int Close()
+    {
+        const int rc = ::close(fd_);
+        fd_ = -1;
+        return rc;
+    }
+
+private:
+    int fd_;
+};
+
+} // namespace
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path)
+{
+    TFileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const auto fail = [&path](int error) { return EFOpenError(FileErrorText("Cannot open file", path, error)); };
+    if (file.Get() < 0)
+        throw fail(errno);
+    struct stat st {};
+    if (::fstat(file.Get(), &st) != 0)
+        throw fail(errno);
+    if (S_ISDIR(st.st_mode))
+        throw fail(EISDIR);
+    std::vector<uint8_t> bytes;
+    bytes.reserve(S_ISREG(st.st_mode) ? size_t(st.st_size) : 0);
+    uint8_t chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(file.Get(), chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw fail(errno);
+        if (n == 0)
+            break;
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    return bytes;
+}
+
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    TFileHandle file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    const auto fail = [&path](int error) { return EFCreateError(FileErrorText("Cannot create file", path, error)); };
+    if (file.Get() < 0)
+        throw fail(errno);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(file.Get(), bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw fail(errno);
+        done += size_t(n);
+    }
+    if (file.Close() != 0)
+        throw fail(errno);
+}
+
+void TImageIO::LoadFromFile(const std::string& path, const TDecodeRequest& request)
+{
+    LoadFromBuffer(ReadFileBytes(path), FileTypeOfPath(path), request);
+}
+
+void TImageIO::LoadFromBuffer(const std::vector<uint8_t>& bytes, TImageFileType type, const TDecodeRequest& request)
+{
+    TBitmap bitmap;
+    TPictureInfo info;
+    CodecFor(type).Decode(bytes.data(), bytes.size(), request, bitmap, info);
+    bitmap_ = std::move(bitmap);
+    params_ = std::move(info);
+}
+
+void TImageIO::ReadInfoFromFile(const std::string& path)
+{
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    params_ = CodecFor(FileTypeOfPath(path)).ReadInfo(bytes.data(), bytes.size());
+}
+
+bool TImageIO::SaveToFile(const std::string& path) const
+{
+    const TImageCodec& codec = CodecFor(FileTypeOfPath(path));
+    if (!codec.CanWrite())
+        return false;
+    WriteFileBytes(path, codec.Encode(bitmap_, params_.Meta));
+    return true;
+}
+
+std::vector<uint8_t> TImageIO::SaveToBuffer(TImageFileType type) const
+{
+    return CodecFor(type).Encode(bitmap_, params_.Meta);
+}

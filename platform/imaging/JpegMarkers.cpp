@@ -1,0 +1,205 @@
+#include "JpegMarkers.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr char kPhotoshopHeader[] = "Photoshop 3.0";  // and its zero byte
+constexpr size_t kHeaderSize = sizeof kPhotoshopHeader;
+constexpr uint16_t kIPTCResource = 0x0404;
+// A segment's length field counts itself: 65535 - 2 bytes of payload.
+constexpr size_t kMaxSegmentPayload = 65533;
+
+bool IsPhotoshopBlock(const TJpegMarker& marker)
+{
+    return marker.Code == kMarkerAPP13 && marker.Data.size() >= kHeaderSize &&
+           std::memcmp(marker.Data.data(), kPhotoshopHeader, kHeaderSize) == 0;
+}
+
+uint32_t BigEndian32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+void PutBigEndian32(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(uint8_t(v >> shift));
+}
+
+// One image resource of a Photoshop block, as offsets into the block.
+struct TResource {
+    bool IsIPTC = false;
+    size_t Begin = 0;  // the signature
+    size_t End = 0;    // after the padding of the data
+    size_t DataBegin = 0;
+    size_t DataEnd = 0;
+};
+
+// The resources in block order. A resource whose data runs past the block
+// is cut at its end; anything after that cannot be told apart from damage.
+std::vector<TResource> ParseResources(const std::vector<uint8_t>& block)
+{
+    static const char* const signatures[] = {"8BIM", "PHUT", "AgHg", "DCSR"};
+    std::vector<TResource> resources;
+    size_t pos = kHeaderSize;
+    while (pos + 12 <= block.size()) {
+        const uint8_t* p = block.data() + pos;
+        const auto known = std::find_if(std::begin(signatures), std::end(signatures),
+                                        [p](const char* s) { return std::memcmp(p, s, 4) == 0; });
+        if (known == std::end(signatures))
+            break;
+        TResource r;
+        r.Begin = pos;
+        const uint16_t id = uint16_t(p[4] << 8 | p[5]);
+        r.IsIPTC = std::memcmp(p, "8BIM", 4) == 0 && id == kIPTCResource;
+        // The name is a Pascal string padded to an even size.
+        const size_t nameField = (size_t(p[6]) + 2) & ~size_t(1);
+        const size_t sizeAt = pos + 6 + nameField;
+        if (sizeAt + 4 > block.size())
+            break;
+        const size_t size = BigEndian32(block.data() + sizeAt);
+        r.DataBegin = sizeAt + 4;
+        r.DataEnd = r.DataBegin + std::min(size, block.size() - r.DataBegin);
+        r.End = std::min(r.DataEnd + (size & 1), block.size());
+        resources.push_back(r);
+        pos = r.End;
+    }
+    return resources;
+}
+
+// Index of the marker whose Photoshop block holds the IPTC resource, else
+// of the first Photoshop block; -1 when there is none.
+int FindPhotoshopBlock(const std::vector<TJpegMarker>& markers, bool requireIPTC)
+{
+    int first = -1;
+    for (size_t i = 0; i < markers.size(); ++i) {
+        if (!IsPhotoshopBlock(markers[i]))
+            continue;
+        const std::vector<TResource> resources = ParseResources(markers[i].Data);
+        if (std::any_of(resources.begin(), resources.end(), [](const TResource& r) { return r.IsIPTC; }))
+            return int(i);
+        if (first < 0)
+            first = int(i);
+    }
+    return requireIPTC ? -1 : first;
+}
+
+void AppendIPTCResource(std::vector<uint8_t>& out, const std::vector<uint8_t>& iim)
+{
+    const uint8_t head[] = {'8', 'B', 'I', 'M', kIPTCResource >> 8, kIPTCResource & 0xFF, 0, 0};
+    out.insert(out.end(), std::begin(head), std::end(head));
+    PutBigEndian32(out, uint32_t(iim.size()));
+    out.insert(out.end(), iim.begin(), iim.end());
+    if (iim.size() & 1)
+        out.push_back(0);
+}
+
+// The block with its first IPTC resource replaced by iim (or iim added at
+// its end), later IPTC resources dropped and the other resources kept.
+std::vector<uint8_t> RebuildBlock(const std::vector<uint8_t>& block, const std::vector<uint8_t>& iim)
+{
+    std::vector<uint8_t> out(kPhotoshopHeader, kPhotoshopHeader + kHeaderSize);
+    bool placed = false;
+    for (const TResource& r : ParseResources(block)) {
+        if (!r.IsIPTC) {
+            out.insert(out.end(), block.begin() + long(r.Begin), block.begin() + long(r.End));
+        } else if (!placed) {
+            if (!iim.empty())
+                AppendIPTCResource(out, iim);
+            placed = true;
+        }
+    }
+    if (!placed && !iim.empty())
+        AppendIPTCResource(out, iim);
+    return out;
+}
+
+bool IsLeadingAppSegment(uint8_t code) { return code >= 0xE0 && code < kMarkerAPP13; }
+
+[[noreturn]] void RaiseDamaged(const char* what) { throw EImageError(std::string("Damaged JPEG picture: ") + what); }
+
+} // namespace
+
+TIPTCList IPTCFromMarkers(const std::vector<TJpegMarker>& markers)
+{
+    const int index = FindPhotoshopBlock(markers, true);
+    if (index < 0)
+        return TIPTCList();
+    const std::vector<uint8_t>& block = markers[size_t(index)].Data;
+    for (const TResource& r : ParseResources(block))
+        if (r.IsIPTC)
+            return ParseIIMDatasets(block.data() + r.DataBegin, r.DataEnd - r.DataBegin);
+    return TIPTCList();
+}
+
+void StoreIPTCInMarkers(std::vector<TJpegMarker>& markers, const TIPTCList& list)
+{
+    const std::vector<uint8_t> iim = BuildIIMDatasets(list);
+    const int index = FindPhotoshopBlock(markers, false);
+    const std::vector<uint8_t> block = RebuildBlock(index < 0 ? std::vector<uint8_t>() : markers[size_t(index)].Data, iim);
+    if (block.size() > kMaxSegmentPayload)
+        throw EImageError("The IPTC information is too large for a JPEG file");
+    const bool emptyBlock = block.size() == kHeaderSize;
+    if (index >= 0) {
+        if (emptyBlock)
+            markers.erase(markers.begin() + index);
+        else
+            markers[size_t(index)].Data = block;
+    } else if (!emptyBlock) {
+        const auto at = std::find_if(markers.begin(), markers.end(),
+                                     [](const TJpegMarker& m) { return !IsLeadingAppSegment(m.Code); });
+        markers.insert(at, TJpegMarker{kMarkerAPP13, block});
+    }
+}
+
+std::vector<TJpegMarker> MarkersForWriting(const TPictureMeta& meta)
+{
+    std::vector<TJpegMarker> markers = meta.Markers;
+    if (meta.IPTC.Modified() || (!meta.IPTC.Empty() && FindPhotoshopBlock(markers, true) < 0))
+        StoreIPTCInMarkers(markers, meta.IPTC);
+    return markers;
+}
+
+std::vector<uint8_t> ReplaceJpegIPTC(const std::vector<uint8_t>& jpeg, const TIPTCList& list)
+{
+    const size_t size = jpeg.size();
+    if (size < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8)
+        RaiseDamaged("Not a JPEG file");
+    // Every segment before the first scan, then the scan data as it is.
+    std::vector<TJpegMarker> segments;
+    size_t pos = 2;
+    size_t scan = 0;
+    while (scan == 0) {
+        if (pos >= size || jpeg[pos] != 0xFF)
+            RaiseDamaged("Premature end of JPEG file");
+        while (pos < size && jpeg[pos] == 0xFF)  // fill bytes
+            ++pos;
+        if (pos >= size)
+            RaiseDamaged("Premature end of JPEG file");
+        const uint8_t code = jpeg[pos];
+        if (code == 0xDA) {
+            scan = pos - 1;
+        } else if (code == 0xD9 || code == 0x01 || (code >= 0xD0 && code <= 0xD8)) {
+            RaiseDamaged("Unexpected marker before the image data");
+        } else {
+            if (pos + 3 > size)
+                RaiseDamaged("Premature end of JPEG file");
+            const size_t length = size_t(jpeg[pos + 1]) << 8 | jpeg[pos + 2];
+            if (length < 2 || pos + 1 + length > size)
+                RaiseDamaged("Premature end of JPEG file");
+            segments.push_back(TJpegMarker{code, std::vector<uint8_t>(jpeg.begin() + long(pos + 3),
+                                                                      jpeg.begin() + long(pos + 1 + length))});
+            pos += 1 + length;
+        }
+    }
+    StoreIPTCInMarkers(segments, list);
+
+    std::vector<uint8_t> out = {0xFF, 0xD8};
+    out.reserve(size + 1024);
+    for (const TJpegMarker& m : segments) {
+        const size_t length = m.Data.size() + 2;
+        out.insert(out.end(), {0xFF, m.Code, uint8_t(length >> 8), uint8_t(length)});
+        out.insert(out.end(), m.Data.begin(), m.Data.end());
+    }
+    out.insert(out.end(), jpeg.begin() + long(scan), jpeg.end());
+    return out;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The IPTC block of JPEG files: the Photoshop image resources of an APP13
+// segment ("Photoshop 3.0", then "8BIM" resources; IPTC is resource
+// 0x0404), and the rewrite of a JPEG file's IPTC that leaves every other
+// byte of the file as it was.
+
+#include <cstdint>
+#include <vector>
+
+#include "ImageCodec.h"
+
+constexpr uint8_t kMarkerAPP13 = 0xED;
+
+// The IPTC datasets of the first APP13 Photoshop block holding resource
+// 0x0404; an empty list when there is none.
+TIPTCList IPTCFromMarkers(const std::vector<TJpegMarker>& markers);
+
+// Puts the list into the markers: the 0x0404 resource of the first APP13
+// Photoshop block is replaced (its other resources are kept), or a block
+// is added after the leading APP0 to APP12 segments. An empty list removes
+// the resource, and the segment when nothing else is left in it.
+void StoreIPTCInMarkers(std::vector<TJpegMarker>& markers, const TIPTCList& list);
+
+// The markers the encoder writes for a picture: the source's, with the
+// APP13 block rebuilt when the list was changed or when no marker carries
+// it yet (IPTC from a TIFF).
+std::vector<TJpegMarker> MarkersForWriting(const TPictureMeta& meta);
+
+// The JPEG file with its IPTC replaced by the list; the other segments and
+// the compressed data from SOS on are copied unchanged.
+std::vector<uint8_t> ReplaceJpegIPTC(const std::vector<uint8_t>& jpeg, const TIPTCList& list);
