@@ -30,7 +30,8 @@ constexpr uint8_t kCOM = 0xFE;
 struct TErrorManager {
     jpeg_error_mgr pub;
     jmp_buf jump;
-    bool truncated = false;
+    bool endOfFile = false;
+    bool dataMissing = false;
 };
 
 void ErrorExit(j_common_ptr cinfo)
@@ -38,13 +39,20 @@ void ErrorExit(j_common_ptr cinfo)
     std::longjmp(reinterpret_cast<TErrorManager*>(cinfo->err)->jump, 1);
 }
 
-// Warnings are not printed; of them only the end of data before the last
-// row matters (the picture would be incomplete). Corrupt-data warnings
-// that libjpeg recovers from are common in camera files and ignored.
+// Warnings are not printed. Corrupt-data warnings that libjpeg recovers
+// from are common in camera files and ignored; what matters is the file
+// ending while the decoder still needed data (the picture would be
+// incomplete). The end alone is harmless: many files lack only their EOI
+// marker, and the decoder reads ahead.
 void EmitMessage(j_common_ptr cinfo, int level)
 {
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
-        reinterpret_cast<TErrorManager*>(cinfo->err)->truncated = true;
+    if (level >= 0)
+        return;
+    auto* err = reinterpret_cast<TErrorManager*>(cinfo->err);
+    if (cinfo->err->msg_code == JWRN_JPEG_EOF)
+        err->endOfFile = true;
+    else if (cinfo->err->msg_code == JWRN_HIT_MARKER && err->endOfFile)
+        err->dataMissing = true;
 }
 
 std::string MessageOf(j_common_ptr cinfo)
@@ -90,7 +98,7 @@ public:
             throw EImageError("Damaged JPEG picture: " + MessageOf(reinterpret_cast<j_common_ptr>(&cinfo_)));
     }
 
-    bool Truncated() const { return err_.truncated; }
+    bool Truncated() const { return err_.dataMissing; }
     jpeg_decompress_struct& Info() { return cinfo_; }
 
 private:
