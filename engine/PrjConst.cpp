@@ -45,4 +45,6 @@ VA_MESSAGE(SSaveInfoHere, "here")
 VA_MESSAGE(SCopyImagesBadParams,
            "incorrect parameters passed to procedure - CopyImages2tmpFolderFromFilelist")
 
+VA_MESSAGE(SAlbumFolderAbsent, "Album folder absent.")
+
 #undef VA_MESSAGE

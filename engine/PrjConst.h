@@ -30,3 +30,5 @@ std::string SEnterCategory();
 std::string SSaveInfoClick();
 std::string SSaveInfoHere();
 std::string SCopyImagesBadParams();
+// A publish run refused for want of an album folder.
+std::string SAlbumFolderAbsent();

@@ -1,0 +1,110 @@
+#include "uResThrd.h"
+
+#include <memory>
+#include <optional>
+
+#include "ImageCodec.h"
+#include "ImageIO.h"
+#include "PublishNames.h"
+#include "Resample.h"
+
+bool PublishedByCopy(const std::string& path) { return FileTypeOfPath(path) == TImageFileType::JPEG; }
+
+TReszeThread::~TReszeThread()
+{
+    // The thread reads FProps and steps the bar until it ends.
+    Abort();
+    WaitFor();
+}
+
+void TReszeThread::Execute()
+{
+    FFileMutex = std::make_unique<TSyncMutex>();
+    FFileMutex->SetName("smFileOp");
+    FFileMutex->SetIdentifier("FILEOPERATION");
+    FFileMutex->WaitInfinite = false;
+
+    for (int32_t i = FProps.FirstIndex; i <= FProps.LastIndex; ++i) {
+        CheckSuspended();
+        ProcessPicture(i);
+        Synchronize([this] { UpdateProgress(); });
+        if (FAbort || Terminated())
+            break;
+    }
+}
+
+void TReszeThread::WriteUnderLock(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    TSyncMutexGuard guard(*FFileMutex);
+    WriteFileBytes(path, bytes);
+}
+
+void TReszeThread::ProcessPicture(int32_t index)
+{
+    TVAProperties& s = FProps.AlbumSettings;
+    std::string source;
+    std::vector<uint8_t> bytes;
+    {
+        TSyncMutexGuard guard(*FFileMutex);
+        source = FProps.FileList->at(size_t(index));
+        bytes = ReadFileBytes(source);
+    }
+    const TImageCodec& codec = CodecFor(FileTypeOfPath(source));
+    const TPictureInfo header = codec.ReadInfo(bytes.data(), bytes.size());
+
+    if (s.SmartResize) {
+        const bool landscape = header.Width > header.Height;
+        s.UseWidth = landscape;
+        s.UseHeight = !landscape;
+    }
+    // Every size follows from the picture's own dimensions, whatever scale
+    // it is decoded at.
+    const TPictureSize full{header.Width, header.Height};
+    const std::optional<TPictureSize> pictureSize =
+        s.ResizeImages ? ComputeResampleSize(full.Width, full.Height, s.ImageSize, s.UseWidth, s.UseHeight)
+                       : std::nullopt;
+    const TPictureSize current = pictureSize.value_or(full);
+    const std::optional<TPictureSize> thumbSize =
+        ComputeResampleSize(current.Width, current.Height, s.ThumbSize, s.UseWidth, s.UseHeight);
+    // With resizing off, JPEG files were copied as they are; other
+    // pictures are published as JPEG at their own size.
+    const bool writeFullSize = !s.ResizeImages && !PublishedByCopy(source);
+
+    TDecodeRequest request;
+    if (s.ResizeImages && pictureSize) {
+        request = {pictureSize->Width, pictureSize->Height};
+    } else if (!s.ResizeImages && !writeFullSize && thumbSize) {
+        request = {thumbSize->Width, thumbSize->Height};
+    }
+    TBitmap bitmap;
+    TPictureInfo info;
+    codec.Decode(bytes.data(), bytes.size(), request, bitmap, info);
+    bytes.clear();
+    bytes.shrink_to_fit();
+    if (bitmap.HasAlpha())
+        GrayTransparentPixels(bitmap);
+
+    const std::string name = PublishedName(source);
+    const std::string& folder = s.TargetFolder;
+    if (s.ResizeImages || writeFullSize) {
+        if (pictureSize)
+            ResampleBicubic(bitmap, pictureSize->Width, pictureSize->Height);
+        else if (bitmap.Width != full.Width || bitmap.Height != full.Height)
+            ResampleBicubic(bitmap, full.Width, full.Height);
+        WriteUnderLock(folder + FProps.ImagesSubfolder + "/" + name, JpegCodec().Encode(bitmap, info.Meta));
+    }
+    if (thumbSize)
+        ResampleBicubic(bitmap, thumbSize->Width, thumbSize->Height);
+    WriteUnderLock(folder + FProps.ThumbnailsSubfolder + "/" + name, JpegCodec().Encode(bitmap, info.Meta));
+}
+
+void TReszeThread::UpdateProgress()
+{
+    TSyncMutex progressMutex;
+    progressMutex.SetName("smUP");
+    progressMutex.SetIdentifier("UPDATEPROGRES");
+    progressMutex.WaitInfinite = false;
+    TSyncMutexGuard guard(progressMutex);
+    if (FProgressBar)
+        FProgressBar->SetPosition(FProgressBar->Position() + 1);
+}

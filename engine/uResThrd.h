@@ -1,0 +1,42 @@
+#pragma once
+// The resize worker: turns one slice of the album's picture list into
+// published pictures and thumbnails. Disk access of all workers is
+// serialised by the "FILEOPERATION" lock; decoding, resampling and
+// encoding run in parallel.
+
+#include <atomic>
+#include <memory>
+
+#include "PublishHost.h"
+#include "TThread.h"
+#include "VATypes.h"
+#include "fsSyncMutex.h"
+
+class TReszeThread : public TThread {
+public:
+    TReszeThread() = default;
+    ~TReszeThread() override;
+
+    // The job, filled before the thread is resumed.
+    TThreadProp FProps;
+    // The main window's progress bar, stepped once per picture.
+    TProgressBar* FProgressBar = nullptr;
+
+    // Asks the worker to stop after the picture under way.
+    void Abort() { FAbort = true; }
+
+protected:
+    void Execute() override;
+
+private:
+    void ProcessPicture(int32_t index);
+    void WriteUnderLock(const std::string& path, const std::vector<uint8_t>& bytes);
+    void UpdateProgress();
+
+    std::atomic<bool> FAbort{false};
+    std::unique_ptr<TSyncMutex> FFileMutex;
+};
+
+// True when a picture is published by copying its file unchanged (a JPEG
+// file), false when it has to be encoded as JPEG.
+bool PublishedByCopy(const std::string& path);
