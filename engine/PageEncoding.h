@@ -1,0 +1,16 @@
+#pragma once
+// Texts that go into gallery pages are UTF-8 here; a page declares its
+// charset, so those texts are converted into it before they are placed.
+
+#include <string>
+
+// The text converted for a page whose charset code is code (ASCII letter
+// case ignored):
+// - "KOI8-R": to Windows-1251, then through WinToKoi;
+// - "UTF-8" or "UTF8": unchanged;
+// - any other charset the system's converter knows and that keeps ASCII as
+//   it is: converted, with characters the charset lacks written as numeric
+//   character references (&#NNNN;);
+// - anything else, a code with blanks in it among them: unchanged.
+// Bytes that are not UTF-8 are passed on as they are. No HTML escaping.
+std::string EncodeForCharset(const std::string& text, const std::string& code);

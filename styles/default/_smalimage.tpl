@@ -1,0 +1,1 @@
+<td class="va-cell"><a class="va-thumb" href="<#PICTUREPAGE>"><img src="<#THUMBNAIL>" width="<#THUMBNAILWIDTH>" height="<#THUMBNAILHEIGHT>" alt="<#THUMBNAILNAME>" loading="lazy"><span class="va-caption"><#IMAGETITLE></span></a><span class="va-size"><#PICTURESIZE></span></td>
