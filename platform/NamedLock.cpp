@@ -2,33 +2,74 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
-// The locks this thread owns, by name: how often it entered each, and a
-// duplicate of the lock file that carries the lock. The duplicate keeps the
-// lock when the object that took it is closed without releasing it; it is
-// closed, and the lock freed, when the count reaches 0 or the thread ends.
+using Clock = std::chrono::steady_clock;
+
+// Threads of this process wait for each other at a gate per name, woken
+// as soon as the holder leaves; the flock beneath only has to settle
+// contention with other processes, which it does by polling.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool held = false;
+};
+
+std::shared_ptr<Gate> gateOf(const std::string& name)
+{
+    static std::mutex mapMutex;
+    static std::map<std::string, std::shared_ptr<Gate>> gates;
+    std::lock_guard<std::mutex> lock(mapMutex);
+    auto& g = gates[name];
+    if (!g)
+        g = std::make_shared<Gate>();
+    return g;
+}
+
+void openGate(Gate& gate)
+{
+    {
+        std::lock_guard<std::mutex> lock(gate.mutex);
+        gate.held = false;
+    }
+    gate.released.notify_one();
+}
+
+// The locks this thread owns, by name: how often it entered each, the gate
+// it passed, and a duplicate of the lock file that carries the flock. The
+// duplicate keeps the lock when the object that took it is closed without
+// releasing it; the lock is freed when the count reaches 0 or the thread
+// ends, as a kernel mutex is abandoned by its ending owner.
 struct Held {
     int depth = 0;
     int fd = -1;
+    std::shared_ptr<Gate> gate;
 };
+
+void freeHeld(Held& h)
+{
+    ::flock(h.fd, LOCK_UN);
+    ::close(h.fd);
+    openGate(*h.gate);
+}
 
 struct ThreadLocks {
     std::map<std::string, Held> held;
     ~ThreadLocks()
     {
         for (auto& entry : held)
-            ::close(entry.second.fd);
+            freeHeld(entry.second);
     }
 };
 
@@ -48,16 +89,6 @@ std::string safeFileName(const std::string& name)
         }
     }
     return out + ".lock";
-}
-
-bool tryLock(int fd)
-{
-    for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            return true;
-        if (errno != EINTR)
-            return false;
-    }
 }
 
 } // namespace
@@ -99,28 +130,44 @@ TNamedLock::TWaitResult TNamedLock::Wait(std::optional<uint32_t> timeoutMs)
         owned_ = true;
         return TWaitResult::Obtained;
     }
-    using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs.value_or(0));
-    auto pause = std::chrono::microseconds(200);
-    for (;;) {
-        if (tryLock(fd_)) {
-            const int carrier = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-            if (carrier < 0) {
-                ::flock(fd_, LOCK_UN);
-                return TWaitResult::Failed;
-            }
-            tlsLocks.held[name_] = Held{1, carrier};
-            owned_ = true;
-            return TWaitResult::Obtained;
+    std::shared_ptr<Gate> gate = gateOf(name_);
+    {
+        std::unique_lock<std::mutex> lock(gate->mutex);
+        const auto free = [&] { return !gate->held; };
+        if (timeoutMs) {
+            if (!gate->released.wait_until(lock, deadline, free))
+                return TWaitResult::TimedOut;
+        } else {
+            gate->released.wait(lock, free);
         }
-        if (errno != EWOULDBLOCK)
+        gate->held = true;
+    }
+    auto pause = std::chrono::microseconds(100);
+    for (;;) {
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0)
+            break;
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            openGate(*gate);
             return TWaitResult::Failed;
-        if (timeoutMs && Clock::now() >= deadline)
+        }
+        if (timeoutMs && Clock::now() >= deadline) {
+            openGate(*gate);
             return TWaitResult::TimedOut;
+        }
         std::this_thread::sleep_for(pause);
-        if (pause < std::chrono::milliseconds(5))
+        if (pause < std::chrono::milliseconds(2))
             pause *= 2;
     }
+    const int carrier = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (carrier < 0) {
+        ::flock(fd_, LOCK_UN);
+        openGate(*gate);
+        return TWaitResult::Failed;
+    }
+    tlsLocks.held[name_] = Held{1, carrier, gate};
+    owned_ = true;
+    return TWaitResult::Obtained;
 }
 
 bool TNamedLock::Release()
@@ -132,8 +179,7 @@ bool TNamedLock::Release()
     if (it == tlsLocks.held.end())
         return false;
     if (--it->second.depth <= 0) {
-        ::flock(it->second.fd, LOCK_UN);
-        ::close(it->second.fd);
+        freeHeld(it->second);
         tlsLocks.held.erase(it);
     }
     return true;
