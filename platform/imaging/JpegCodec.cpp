@@ -1,22 +1,12 @@
 // JPEG through the libjpeg API: decoding with DCT scaling, encoding at
 // quality 80 with the source's markers, and the markers themselves.
-//
-// libjpeg reports errors through a callback that must not return. It jumps
-// back to the setjmp in RunGuarded; the code between the two (the lambdas
-// given to Guard) therefore holds no object with a destructor, and C++
-// exceptions are raised only after the jump.
 
 #include "ImageCodec.h"
+#include "JpegLib.h"
 #include "JpegMarkers.h"
 #include "Resample.h"
 
-#include <csetjmp>
-#include <cstdio>
 #include <cstring>
-#include <new>
-
-#include <jpeglib.h>
-#include <jerror.h>
 
 namespace {
 
@@ -27,156 +17,6 @@ constexpr uint8_t kAPP14 = 0xEE;
 constexpr uint8_t kAPP15 = 0xEF;
 constexpr uint8_t kCOM = 0xFE;
 
-struct TErrorManager {
-    jpeg_error_mgr pub;
-    jmp_buf jump;
-    bool endOfFile = false;
-    bool dataMissing = false;
-};
-
-void ErrorExit(j_common_ptr cinfo)
-{
-    std::longjmp(reinterpret_cast<TErrorManager*>(cinfo->err)->jump, 1);
-}
-
-// Warnings are not printed. Corrupt-data warnings that libjpeg recovers
-// from are common in camera files and ignored; what matters is the file
-// ending while the decoder still needed data (the picture would be
-// incomplete). The end alone is harmless: many files lack only their EOI
-// marker, and the decoder reads ahead.
-void EmitMessage(j_common_ptr cinfo, int level)
-{
-    if (level >= 0)
-        return;
-    auto* err = reinterpret_cast<TErrorManager*>(cinfo->err);
-    if (cinfo->err->msg_code == JWRN_JPEG_EOF)
-        err->endOfFile = true;
-    else if (cinfo->err->msg_code == JWRN_HIT_MARKER && err->endOfFile)
-        err->dataMissing = true;
-}
-
-std::string MessageOf(j_common_ptr cinfo)
-{
-    char text[JMSG_LENGTH_MAX] = {};
-    (*cinfo->err->format_message)(cinfo, text);
-    return text;
-}
-
-template <class F>
-bool RunGuarded(TErrorManager& err, F& step)
-{
-    if (setjmp(err.jump))
-        return false;
-    step();
-    return true;
-}
-
-void InitErrorManager(TErrorManager& err)
-{
-    jpeg_std_error(&err.pub);
-    err.pub.error_exit = ErrorExit;
-    err.pub.emit_message = EmitMessage;
-}
-
-class TDecompressor {
-public:
-    TDecompressor()
-    {
-        std::memset(&cinfo_, 0, sizeof cinfo_);
-        InitErrorManager(err_);
-        cinfo_.err = &err_.pub;
-        Guard([this] { jpeg_create_decompress(&cinfo_); });
-    }
-    ~TDecompressor() { jpeg_destroy_decompress(&cinfo_); }
-    TDecompressor(const TDecompressor&) = delete;
-    TDecompressor& operator=(const TDecompressor&) = delete;
-
-    template <class F>
-    void Guard(F step)
-    {
-        if (!RunGuarded(err_, step))
-            throw EImageError("Damaged JPEG picture: " + MessageOf(reinterpret_cast<j_common_ptr>(&cinfo_)));
-    }
-
-    bool Truncated() const { return err_.dataMissing; }
-    jpeg_decompress_struct& Info() { return cinfo_; }
-
-private:
-    TErrorManager err_;
-    jpeg_decompress_struct cinfo_;
-};
-
-// The growing memory buffer that receives an encoded picture.
-struct TVectorDestination {
-    jpeg_destination_mgr pub;
-    std::vector<uint8_t>* out;
-};
-
-void InitDestination(j_compress_ptr cinfo)
-{
-    auto* dest = reinterpret_cast<TVectorDestination*>(cinfo->dest);
-    dest->out->resize(65536);
-    dest->pub.next_output_byte = dest->out->data();
-    dest->pub.free_in_buffer = dest->out->size();
-}
-
-boolean EmptyOutputBuffer(j_compress_ptr cinfo)
-{
-    auto* dest = reinterpret_cast<TVectorDestination*>(cinfo->dest);
-    const size_t used = dest->out->size();
-    bool grown = true;
-    try {
-        dest->out->resize(used * 2);
-    } catch (const std::bad_alloc&) {
-        grown = false;
-    }
-    // Outside the handler: the error callback jumps away.
-    if (!grown)
-        ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
-    dest->pub.next_output_byte = dest->out->data() + used;
-    dest->pub.free_in_buffer = dest->out->size() - used;
-    return TRUE;
-}
-
-void TermDestination(j_compress_ptr cinfo)
-{
-    auto* dest = reinterpret_cast<TVectorDestination*>(cinfo->dest);
-    dest->out->resize(dest->out->size() - dest->pub.free_in_buffer);
-}
-
-class TCompressor {
-public:
-    explicit TCompressor(std::vector<uint8_t>& out)
-    {
-        std::memset(&cinfo_, 0, sizeof cinfo_);
-        InitErrorManager(err_);
-        cinfo_.err = &err_.pub;
-        Guard([this] { jpeg_create_compress(&cinfo_); });
-        dest_.pub.init_destination = InitDestination;
-        dest_.pub.empty_output_buffer = EmptyOutputBuffer;
-        dest_.pub.term_destination = TermDestination;
-        dest_.out = &out;
-        cinfo_.dest = &dest_.pub;
-    }
-    ~TCompressor() { jpeg_destroy_compress(&cinfo_); }
-    TCompressor(const TCompressor&) = delete;
-    TCompressor& operator=(const TCompressor&) = delete;
-
-    template <class F>
-    void Guard(F step)
-    {
-        if (!RunGuarded(err_, step))
-            throw EImageError("Cannot write JPEG picture: " + MessageOf(reinterpret_cast<j_common_ptr>(&cinfo_)));
-    }
-
-    jpeg_compress_struct& Info() { return cinfo_; }
-
-private:
-    TErrorManager err_;
-    jpeg_compress_struct cinfo_;
-    TVectorDestination dest_{};
-};
-
 bool StartsWith(const std::vector<uint8_t>& data, const char* text)
 {
     const size_t n = std::strlen(text);
@@ -186,7 +26,7 @@ bool StartsWith(const std::vector<uint8_t>& data, const char* text)
 bool IsCMYK(J_COLOR_SPACE space) { return space == JCS_CMYK || space == JCS_YCCK; }
 
 // Reads the header and what the picture brings besides its pixels.
-TPictureInfo ReadHeader(TDecompressor& d, const uint8_t* data, size_t size)
+TPictureInfo ReadHeader(TJpegDecompressor& d, const uint8_t* data, size_t size)
 {
     jpeg_decompress_struct& cinfo = d.Info();
     d.Guard([&cinfo, data, size] {
@@ -219,7 +59,7 @@ TPictureInfo ReadHeader(TDecompressor& d, const uint8_t* data, size_t size)
 
 // The smallest scale M/8 whose output still covers the requested minimum;
 // full size when no minimum is asked or none is large enough.
-void ChooseScale(TDecompressor& d, const TDecodeRequest& request)
+void ChooseScale(TJpegDecompressor& d, const TDecodeRequest& request)
 {
     jpeg_decompress_struct& cinfo = d.Info();
     if (request.MinWidth <= 0 || request.MinHeight <= 0)
@@ -253,14 +93,14 @@ public:
 
     TPictureInfo ReadInfo(const uint8_t* data, size_t size) const override
     {
-        TDecompressor d;
+        TJpegDecompressor d;
         return ReadHeader(d, data, size);
     }
 
     void Decode(const uint8_t* data, size_t size, const TDecodeRequest& request, TBitmap& bitmap,
                 TPictureInfo& info) const override
     {
-        TDecompressor d;
+        TJpegDecompressor d;
         TPictureInfo header = ReadHeader(d, data, size);
         jpeg_decompress_struct& cinfo = d.Info();
         // Refuse a damaged or hostile header before libjpeg allocates for it.
@@ -285,9 +125,8 @@ public:
                     CMYKToRGB(cmykRow.data(), row, cinfo.output_width, inverted);
             }
         });
-        // The file's end (EOI) is not awaited: all rows are here.
-        if (d.Truncated())
-            throw EImageError("Damaged JPEG picture: Premature end of JPEG file");
+        // The file's end (EOI) is not awaited: the rows are all read.
+        d.CheckDataComplete();
         bitmap = std::move(result);
         info = std::move(header);
     }
@@ -301,7 +140,7 @@ public:
         const std::vector<TJpegMarker> markers = MarkersForWriting(meta);
         std::vector<uint8_t> out;
         std::vector<uint8_t> rgbRow(bitmap.HasAlpha() ? size_t(bitmap.Width) * 3 : 0);
-        TCompressor c(out);
+        TJpegCompressor c(out);
         jpeg_compress_struct& cinfo = c.Info();
         c.Guard([&cinfo, &bitmap, &markers, &rgbRow] {
             cinfo.image_width = JDIMENSION(bitmap.Width);

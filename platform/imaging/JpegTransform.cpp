@@ -11,6 +11,7 @@
 
 #include "ImageCodec.h"
 #include "ImageIO.h"
+#include "JpegLib.h"
 
 namespace {
 
@@ -21,21 +22,19 @@ struct TBufferFreer {
     void operator()(unsigned char* buffer) const { tjFree(buffer); }
 };
 
-// One transform attempt; false with the error text when it fails.
-bool RunTransform(tjhandle handle, const std::vector<uint8_t>& jpeg, int op, int flags, std::vector<uint8_t>& out)
+// libjpeg reads the compressed data through once: a damaged file raises,
+// and so does data that ends early, which the transform would fill with
+// gray (and the original is deleted afterwards).
+void CheckCompressedData(const std::vector<uint8_t>& jpeg)
 {
-    tjtransform transform{};
-    transform.op = op;
-    transform.options = TJXOPT_TRIM;
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    const int rc = tjTransform(handle, jpeg.data(), static_cast<unsigned long>(jpeg.size()), 1, &buffer, &size,
-                               &transform, flags);
-    const std::unique_ptr<unsigned char, TBufferFreer> owned(buffer);
-    if (rc != 0)
-        return false;
-    out.assign(buffer, buffer + size);
-    return true;
+    TJpegDecompressor d;
+    jpeg_decompress_struct& cinfo = d.Info();
+    d.Guard([&cinfo, &jpeg] {
+        jpeg_mem_src(&cinfo, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+        jpeg_read_header(&cinfo, TRUE);
+        jpeg_read_coefficients(&cinfo);
+    });
+    d.CheckDataComplete();
 }
 
 std::string MoveAside(const std::string& path)
@@ -64,22 +63,23 @@ std::string MoveAside(const std::string& path)
 
 std::vector<uint8_t> TransformJpeg(const std::vector<uint8_t>& jpeg, TJpegTransform transform)
 {
+    CheckCompressedData(jpeg);
     const std::unique_ptr<void, THandleCloser> handle(tjInitTransform());
     if (!handle)
         throw EImageError(std::string("Cannot turn JPEG picture: ") + tjGetErrorStr2(nullptr));
-    const int op = transform == TJpegTransform::Rotate90 ? TJXOP_ROT90 : TJXOP_ROT270;
-    std::vector<uint8_t> out;
-    // Warnings stop the first attempt. Data that ends early would be
-    // turned into a picture with a gray lower part, and the original is
-    // deleted afterwards; other warnings are recovered from, as a viewer
-    // does.
-    if (RunTransform(handle.get(), jpeg, op, TJFLAG_STOPONWARNING, out))
-        return out;
-    const std::string warning = tjGetErrorStr2(handle.get());
-    if (tjGetErrorCode(handle.get()) == TJERR_WARNING && warning.find("Premature end") == std::string::npos &&
-        RunTransform(handle.get(), jpeg, op, 0, out))
-        return out;
-    throw EImageError("Cannot turn JPEG picture: " + std::string(tjGetErrorStr2(handle.get())));
+    tjtransform t{};
+    t.op = transform == TJpegTransform::Rotate90 ? TJXOP_ROT90 : TJXOP_ROT270;
+    t.options = TJXOPT_TRIM;
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    const int rc = tjTransform(handle.get(), jpeg.data(), static_cast<unsigned long>(jpeg.size()), 1, &buffer,
+                               &size, &t, 0);
+    const std::unique_ptr<unsigned char, TBufferFreer> owned(buffer);
+    // A warning (corrupt data recovered from) still gives the picture, as
+    // jpegtran does.
+    if (rc != 0 && (tjGetErrorCode(handle.get()) != TJERR_WARNING || !buffer))
+        throw EImageError("Cannot turn JPEG picture: " + std::string(tjGetErrorStr2(handle.get())));
+    return std::vector<uint8_t>(buffer, buffer + size);
 }
 
 void TransformJpegFile(const std::string& path, TJpegTransform transform)

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include "JpegTransform.h"
+#include "PictureSamples.h"
+
+using namespace testsupport;
+
+namespace {
+
+// A JPEG with EXIF and a comment, made by cjpeg with the given options.
+std::string SourceJpeg(const ScratchDir& dir, const std::string& name, int32_t w, int32_t h,
+                       const std::vector<std::string>& options)
+{
+    const std::string file = CjpegFile(dir, name, PhotoLike(w, h), options);
+    if (runProgram("exiftool", {"-q", "-overwrite_original", "-Artist=Ann", "-Comment=turn me", file}) != 0)
+        throw std::runtime_error("exiftool failed");
+    return file;
+}
+
+std::string Jpegtran(const std::string& file, const char* angle)
+{
+    std::string out;
+    // 2: done, with warnings.
+    const int rc = runProgram("jpegtran", {"-rotate", angle, "-trim", "-copy", "all", file}, &out);
+    EXPECT_TRUE(rc == 0 || rc == 2) << rc;
+    return out;
+}
+
+std::vector<std::string> FolderEntries(const std::string& dir)
+{
+    std::vector<std::string> names;
+    for (const QString& n : QDir(QString::fromStdString(dir)).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
+        names.push_back(n.toStdString());
+    return names;
+}
+
+} // namespace
+
+TEST(JpegTransform, TurnsExactlyAsJpegtranDoes)
+{
+    ScratchDir dir;
+    struct Case {
+        const char* name;
+        int32_t w, h;
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {
+        {"s420", 37, 29, {"-sample", "2x2"}},
+        {"s444", 37, 29, {"-sample", "1x1"}},
+        {"s422", 45, 19, {"-sample", "2x1"}},
+        {"gray", 37, 29, {"-grayscale"}},
+        {"blocks", 64, 48, {}},
+        {"progressive", 50, 35, {"-progressive"}},
+        {"restarts", 70, 33, {"-restart", "1"}},
+    };
+    for (const Case& c : cases) {
+        const std::string file = SourceJpeg(dir, c.name, c.w, c.h, c.options);
+        const std::vector<uint8_t> source = ToBytes(readFile(file));
+        EXPECT_EQ(ToString(TransformJpeg(source, TJpegTransform::Rotate90)), Jpegtran(file, "90")) << c.name;
+        EXPECT_EQ(ToString(TransformJpeg(source, TJpegTransform::Rotate270)), Jpegtran(file, "270")) << c.name;
+    }
+    // The incomplete block row that would become the left edge is dropped:
+    // 37 x 29 at 4:2:0 (16-pixel blocks) turned 90 degrees clockwise is
+    // 16 x 37; the markers come along.
+    const std::string file = dir.file("s420.jpg");
+    WriteFileBytes(dir.file("r90.jpg"), TransformJpeg(ToBytes(readFile(file)), TJpegTransform::Rotate90));
+    const QJsonObject tags = ExifTool(dir.file("r90.jpg"), {"-ImageWidth", "-ImageHeight", "-Artist", "-Comment"});
+    EXPECT_EQ(tags.value("ImageWidth").toInt(), 16);
+    EXPECT_EQ(tags.value("ImageHeight").toInt(), 37);
+    EXPECT_EQ(JsonText(tags, "Artist"), "Ann");
+    EXPECT_EQ(JsonText(tags, "Comment"), "turn me");
+}
+
+TEST(JpegTransform, InPlaceTurnReplacesTheFileAndLeavesNoBackup)
+{
+    ScratchDir dir;
+    const std::string file = SourceJpeg(dir, "p", 37, 29, {});
+    const std::string expected = Jpegtran(file, "270");
+    // A file named like the first backup already exists: the next number
+    // is used, and the existing file is not touched.
+    writeFile(file + "0", "someone else's");
+    TransformJpegFile(file, TJpegTransform::Rotate270);
+    EXPECT_EQ(readFile(file), expected);
+    EXPECT_EQ(readFile(file + "0"), "someone else's");
+    EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"p.jpg", "p.jpg0", "p.ppm"}));
+}
+
+TEST(JpegTransform, FailedTurnRestoresTheOldFile)
+{
+    ScratchDir dir;
+    const std::string file = SourceJpeg(dir, "d", 64, 64, {});
+    const std::string whole = readFile(file);
+    const std::string damaged = whole.substr(0, whole.size() - ScanData(whole).size() / 2);
+    writeFile(file, damaged);
+    try {
+        TransformJpegFile(file, TJpegTransform::Rotate90);
+        FAIL() << "a damaged picture was turned";
+    } catch (const EImageError& e) {
+        EXPECT_EQ(e.Message(), "Damaged JPEG picture: Premature end of JPEG file");
+    }
+    EXPECT_EQ(readFile(file), damaged);
+    EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"d.jpg", "d.ppm"}));
+
+    writeFile(file, "not a picture");
+    EXPECT_THROW(TransformJpegFile(file, TJpegTransform::Rotate90), EImageError);
+    EXPECT_EQ(readFile(file), "not a picture");
+    EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"d.jpg", "d.ppm"}));
+
+    try {
+        TransformJpegFile(dir.file("missing.jpg"), TJpegTransform::Rotate90);
+        FAIL() << "a missing file was turned";
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.Message(), "Cannot open file \"" + dir.file("missing.jpg") + "\". No such file or directory");
+    }
+}
+
+TEST(JpegTransform, RecoverableFaultsAreTurnedAsJpegtranDoes)
+{
+    ScratchDir dir;
+    const std::string file = SourceJpeg(dir, "c", 48, 48, {});
+    // Stray bytes before the EOI marker: a warning that libjpeg recovers
+    // from, as many camera files have.
+    std::string bytes = readFile(file);
+    bytes.insert(bytes.size() - 2, "\x12\x34");
+    writeFile(file, bytes);
+    EXPECT_EQ(ToString(TransformJpeg(ToBytes(bytes), TJpegTransform::Rotate90)), Jpegtran(file, "90"));
+    // A file that lacks only its EOI marker has all its data.
+    bytes.resize(bytes.size() - 2);
+    writeFile(file, bytes);
+    EXPECT_EQ(ToString(TransformJpeg(ToBytes(bytes), TJpegTransform::Rotate270)), Jpegtran(file, "270"));
+}
