@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "ImageIO.h"
+#include "PictureSamples.h"
+
+using namespace testsupport;
+
+TEST(ImageIO, FileErrorsCarryTheExpandedPathAndTheSystemText)
+{
+    ScratchDir dir;
+    try {
+        ReadFileBytes(dir.file("missing.jpg"));
+        FAIL();
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.Message(), "Cannot open file \"" + dir.file("missing.jpg") + "\". No such file or directory");
+    }
+    try {
+        WriteFileBytes(dir.file("no/such/folder.jpg"), {1});
+        FAIL();
+    } catch (const EFCreateError& e) {
+        EXPECT_EQ(e.Message(), "Cannot create file \"" + dir.file("no/such/folder.jpg") + "\". No such file or directory");
+    }
+    try {
+        ReadFileBytes(dir.path());
+        FAIL();
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.Message(), "Cannot open file \"" + dir.path() + "\". Is a directory");
+    }
+    // A relative path is shown expanded.
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(dir.path()));
+    try {
+        ReadFileBytes("sub/../rel.png");
+        FAIL();
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.Message(), "Cannot open file \"" + QDir::current().canonicalPath().toStdString() +
+                                   "/rel.png\". No such file or directory");
+    }
+    QDir::setCurrent(cwd);
+}
+
+TEST(ImageIO, ReadOnlyFileCannotBeWritten)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser writes read-only files";
+    ScratchDir dir;
+    const std::string file = dir.file("ro.jpg");
+    writeFile(file, "old");
+    ::chmod(file.c_str(), 0444);
+    try {
+        WriteFileBytes(file, {1, 2});
+        FAIL();
+    } catch (const EFCreateError& e) {
+        EXPECT_EQ(e.Message(), "Cannot create file \"" + file + "\". Permission denied");
+    }
+    EXPECT_EQ(readFile(file), "old");
+}
+
+TEST(ImageIO, LoadsSavesAndReadsInfoByExtension)
+{
+    ScratchDir dir;
+    TBitmap bitmap;
+    TImageIO io(bitmap);
+    TPictureMeta meta;
+    meta.IPTC.Add(2, 120, "Name");
+    WriteJpeg(dir.file("a.JPG"), PhotoLike(90, 60), meta);
+
+    io.ReadInfoFromFile(dir.file("a.JPG"));
+    EXPECT_TRUE(bitmap.Empty()) << "reading the info decodes no pixels";
+    EXPECT_EQ(io.Params().Width, 90);
+    EXPECT_EQ(io.Params().Meta.IPTC.StringAt(0), "Name");
+
+    io.LoadFromFile(dir.file("a.JPG"), {30, 20});
+    EXPECT_EQ(bitmap.Width, 34) << "decoded at 3/8";
+    EXPECT_EQ(io.Params().Width, 90);
+
+    ASSERT_TRUE(io.SaveToFile(dir.file("b.jpeg")));
+    const QJsonObject tags = ExifTool(dir.file("b.jpeg"), {"-ImageWidth", "-IPTC:Caption-Abstract"});
+    EXPECT_EQ(tags.value("ImageWidth").toInt(), 34);
+    EXPECT_EQ(JsonText(tags, "Caption-Abstract"), "Name");
+    EXPECT_EQ(io.SaveToBuffer(TImageFileType::JPEG), ToBytes(readFile(dir.file("b.jpeg"))));
+}
+
+TEST(ImageIO, AFormatThatCannotBeWrittenWritesNothing)
+{
+    ScratchDir dir;
+    TBitmap bitmap = PhotoLike(8, 8);
+    TImageIO io(bitmap);
+    for (const char* name : {"x.unknown", "x.avi", "x"}) {
+        EXPECT_FALSE(io.SaveToFile(dir.file(name))) << name;
+        EXPECT_FALSE(fileExists(dir.file(name))) << name;
+    }
+    EXPECT_THROW(io.SaveToBuffer(TImageFileType::Unknown), EImageError);
+}
+
+TEST(ImageIO, AFailedLoadKeepsThePictureAndItsParameters)
+{
+    ScratchDir dir;
+    TBitmap bitmap;
+    TImageIO io(bitmap);
+    WriteJpeg(dir.file("good.jpg"), PhotoLike(20, 10));
+    writeFile(dir.file("bad.jpg"), "broken");
+    io.LoadFromFile(dir.file("good.jpg"));
+    EXPECT_THROW(io.LoadFromFile(dir.file("bad.jpg")), EImageError);
+    EXPECT_THROW(io.LoadFromFile(dir.file("gone.jpg")), EFOpenError);
+    EXPECT_EQ(bitmap.Width, 20);
+    EXPECT_EQ(io.Params().Width, 20);
+}
