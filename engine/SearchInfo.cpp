@@ -1,0 +1,107 @@
+#include "SearchInfo.h"
+
+#include "ImageIO.h"
+#include "JpegMarkers.h"
+#include "SysUtils.h"
+
+namespace {
+
+void StoreFirst(TIPTCList& list, uint8_t dataSet, const std::string& text)
+{
+    const int32_t index = list.IndexOf(kSearchRecord, dataSet);
+    if (index >= 0)
+        list.SetStringAt(index, text);
+    else
+        list.Add(kSearchRecord, dataSet, text);
+}
+
+} // namespace
+
+std::vector<std::string> SplitCommaList(const std::string& text)
+{
+    std::vector<std::string> parts;
+    std::string current;
+    for (char c : text) {
+        if (c == ',') {
+            parts.push_back(Trim(current));
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.empty())
+        parts.push_back(Trim(current));
+    return parts;
+}
+
+void DeleteKeywordRecords(TIPTCList& list)
+{
+    for (int32_t i = list.IndexOf(kSearchRecord, kKeywordDataSet); i >= 0;
+         i = list.IndexOf(kSearchRecord, kKeywordDataSet))
+        list.Delete(i);
+}
+
+TSearchInfo SearchInfoOf(const TIPTCList& list)
+{
+    TSearchInfo info;
+    info.Name = list.StringAt(list.IndexOf(kSearchRecord, kNameDataSet));
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        const TIPTCItem& item = list.Item(i);
+        if (item.Record != kSearchRecord || item.DataSet != kKeywordDataSet)
+            continue;
+        if (!info.Keywords.empty())
+            info.Keywords += ", ";
+        info.Keywords += list.StringAt(i);
+    }
+    info.Category = list.StringAt(list.IndexOf(kSearchRecord, kCategoryDataSet));
+    return info;
+}
+
+void StoreSearchInfo(TIPTCList& list, const std::string& name, const std::string& keywords,
+                     const std::string& category)
+{
+    StoreFirst(list, kNameDataSet, Trim(name));
+    DeleteKeywordRecords(list);
+    for (const std::string& keyword : SplitCommaList(keywords))
+        if (!keyword.empty())
+            list.Add(kSearchRecord, kKeywordDataSet, keyword);
+    StoreFirst(list, kCategoryDataSet, Trim(category));
+}
+
+void ReadSearchInfo(const std::string& fileName, std::string& name, std::string& keywords, std::string& category)
+{
+    name.clear();
+    keywords.clear();
+    category.clear();
+    TBitmap bitmap;
+    TImageIO io(bitmap);
+    io.ReadInfoFromFile(fileName);
+    TSearchInfo info = SearchInfoOf(io.Params().Meta.IPTC);
+    name = std::move(info.Name);
+    keywords = std::move(info.Keywords);
+    category = std::move(info.Category);
+}
+
+bool SaveSearchInfoToFile(const std::string& path, const std::string& name, const std::string& keywords,
+                          const std::string& category)
+{
+    const bool blank = (Trim(name) + Trim(keywords) + Trim(category)).empty();
+    const TImageFileType type = FileTypeOfPath(path);
+    TBitmap bitmap;
+    TImageIO io(bitmap);
+    if (type == TImageFileType::JPEG) {
+        // Only the IPTC block changes: a new encoding would lose quality.
+        const std::vector<uint8_t> bytes = ReadFileBytes(path);
+        TIPTCList list = CodecFor(type).ReadInfo(bytes.data(), bytes.size()).Meta.IPTC;
+        if (blank)
+            return false;
+        StoreSearchInfo(list, name, keywords, category);
+        WriteFileBytes(path, ReplaceJpegIPTC(bytes, list));
+        return true;
+    }
+    io.LoadFromFile(path);
+    if (blank)
+        return false;
+    StoreSearchInfo(io.Params().Meta.IPTC, name, keywords, category);
+    return io.SaveToFile(path);
+}
