@@ -1,4 +1,6 @@
-// Placeholder until this format is implemented.
+// Video for Windows files are offered by the open dialog's filter but hold
+// no still picture this program can read; loading one raises an error that
+// names the format.
 #include "ImageCodec.h"
 
 const TImageCodec& AviCodec()

@@ -1,8 +1,271 @@
-// Placeholder until this format is implemented.
+// GIF through giflib: the first image of the file on its logical screen,
+// with the transparent colour of its graphic control block as alpha.
+// Writing reduces the picture to 256 colours (255 and a transparent one
+// when some pixels are transparent).
 #include "ImageCodec.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "CodecUtils.h"
+#include "ColorQuantizer.h"
+
+namespace {
+
+constexpr const char* kFormat = "GIF";
+// An LZW code of at least 9 bits (for 8-bit pictures) stands for at most
+// 4096 pixels.
+constexpr double kMaxPixelsPerByte = 4096.0;
+
+std::string GifMessage(int error)
+{
+    const char* text = GifErrorString(error);
+    return text ? text : "damaged data";
+}
+
+struct TGifInput {
+    const uint8_t* Data;
+    size_t Size;
+    size_t Pos;
+};
+
+int ReadBytes(GifFileType* gif, GifByteType* dst, int count)
+{
+    auto* in = static_cast<TGifInput*>(gif->UserData);
+    const size_t n = std::min(size_t(std::max(count, 0)), in->Size - in->Pos);
+    std::memcpy(dst, in->Data + in->Pos, n);
+    in->Pos += n;
+    return int(n);
+}
+
+int WriteBytes(GifFileType* gif, const GifByteType* src, int count)
+{
+    auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
+    try {
+        out->insert(out->end(), src, src + count);
+    } catch (...) {
+        return 0;
+    }
+    return count;
+}
+
+class TGifReader {
+public:
+    TGifReader(const uint8_t* data, size_t size) : input_{data, size, 0}
+    {
+        int error = 0;
+        gif_ = DGifOpen(&input_, ReadBytes, &error);
+        if (!gif_)
+            throw ReadError(kFormat, GifMessage(error));
+        ToFirstImage();
+    }
+    ~TGifReader()
+    {
+        int error = 0;
+        DGifCloseFile(gif_, &error);
+    }
+    TGifReader(const TGifReader&) = delete;
+    TGifReader& operator=(const TGifReader&) = delete;
+
+    TPictureInfo Info() const
+    {
+        const GifImageDesc& frame = gif_->Image;
+        TPictureInfo info;
+        // A first image that reaches past a (damaged) logical screen widens it
+        // rather than being cut.
+        info.Width = std::max(gif_->SWidth, frame.Left + frame.Width);
+        info.Height = std::max(gif_->SHeight, frame.Top + frame.Height);
+        const ColorMapObject* map = ColourMap();
+        info.BitDepth = map ? map->BitsPerPixel : 8;
+        return info;
+    }
+
+    void Decode(TBitmap& bitmap)
+    {
+        const TPictureInfo info = Info();
+        const GifImageDesc& frame = gif_->Image;
+        CheckDeclaredSize(kFormat, info.Width, info.Height);
+        CheckDataHolds(kFormat, frame.Width, frame.Height, input_.Size, kMaxPixelsPerByte);
+        const ColorMapObject* map = ColourMap();
+        if (!map)
+            throw ReadError(kFormat, "no colour table");
+        const bool covers = frame.Left == 0 && frame.Top == 0 && frame.Width == info.Width
+                            && frame.Height == info.Height;
+        bitmap.Allocate(info.Width, info.Height, transparent_ >= 0 || !covers ? 4 : 3);
+        bitmap.BitDepth = info.BitDepth;
+        std::vector<GifPixelType> line(size_t(frame.Width));
+        auto readRow = [&](int y) {
+            if (DGifGetLine(gif_, line.data(), frame.Width) == GIF_ERROR)
+                Fail();
+            uint8_t* out = bitmap.Row(frame.Top + y) + size_t(frame.Left) * size_t(bitmap.Channels);
+            for (const GifPixelType index : line) {
+                if (index < map->ColorCount) {
+                    out[0] = map->Colors[index].Red;
+                    out[1] = map->Colors[index].Green;
+                    out[2] = map->Colors[index].Blue;
+                }
+                if (bitmap.HasAlpha())
+                    out[3] = index == transparent_ ? 0 : 255;
+                out += bitmap.Channels;
+            }
+        };
+        if (frame.Interlace) {
+            static const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
+            for (int pass = 0; pass < 4; ++pass)
+                for (int y = start[pass]; y < frame.Height; y += step[pass])
+                    readRow(y);
+        } else {
+            for (int y = 0; y < frame.Height; ++y)
+                readRow(y);
+        }
+    }
+
+private:
+    [[noreturn]] void Fail() const { throw ReadError(kFormat, GifMessage(gif_->Error)); }
+
+    const ColorMapObject* ColourMap() const { return gif_->Image.ColorMap ? gif_->Image.ColorMap : gif_->SColorMap; }
+
+    // Reads the records before the first image, keeping the transparent
+    // colour its graphic control block names.
+    void ToFirstImage()
+    {
+        for (;;) {
+            GifRecordType type;
+            if (DGifGetRecordType(gif_, &type) == GIF_ERROR)
+                Fail();
+            if (type == IMAGE_DESC_RECORD_TYPE) {
+                if (DGifGetImageDesc(gif_) == GIF_ERROR)
+                    Fail();
+                if (gif_->Image.Width <= 0 || gif_->Image.Height <= 0)
+                    throw ReadError(kFormat, "invalid size");
+                return;
+            }
+            if (type == TERMINATE_RECORD_TYPE)
+                throw ReadError(kFormat, "the file holds no picture");
+            if (type != EXTENSION_RECORD_TYPE)
+                continue;
+            int code = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(gif_, &code, &block) == GIF_ERROR)
+                Fail();
+            if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4) {
+                GraphicsControlBlock gcb;
+                if (DGifExtensionToGCB(block[0], block + 1, &gcb) == GIF_OK)
+                    transparent_ = gcb.TransparentColor;
+            }
+            while (block)
+                if (DGifGetExtensionNext(gif_, &block) == GIF_ERROR)
+                    Fail();
+        }
+    }
+
+    TGifInput input_;
+    GifFileType* gif_ = nullptr;
+    int transparent_ = NO_TRANSPARENT_COLOR;
+};
+
+class TGifWriter {
+public:
+    TGifWriter()
+    {
+        int error = 0;
+        gif_ = EGifOpen(&out_, WriteBytes, &error);
+        if (!gif_)
+            throw WriteError(kFormat, GifMessage(error));
+    }
+    ~TGifWriter()
+    {
+        if (gif_) {
+            int error = 0;
+            EGifCloseFile(gif_, &error);
+        }
+    }
+    TGifWriter(const TGifWriter&) = delete;
+    TGifWriter& operator=(const TGifWriter&) = delete;
+
+    std::vector<uint8_t> Write(const TBitmap& bitmap)
+    {
+        const bool transparency = HasTransparentPixels(bitmap);
+        const TColorQuantizer::TResult q = TColorQuantizer::Quantize(bitmap, transparency ? 255 : 256, transparency);
+        const int used = int(q.Palette.size()) + (transparency ? 1 : 0);
+        int bits = 1;
+        while ((1 << bits) < used)
+            ++bits;
+        std::vector<GifColorType> colours(size_t(1) << bits, GifColorType{0, 0, 0});
+        for (size_t i = 0; i < q.Palette.size(); ++i)
+            colours[i] = {q.Palette[i][0], q.Palette[i][1], q.Palette[i][2]};
+        ColorMapObject* map = GifMakeMapObject(1 << bits, colours.data());
+        if (!map)
+            throw WriteError(kFormat, "out of memory");
+        EGifSetGifVersion(gif_, true);
+        const int put = EGifPutScreenDesc(gif_, bitmap.Width, bitmap.Height, bits, 0, map);
+        GifFreeMapObject(map);
+        Check(put);
+        if (transparency) {
+            GraphicsControlBlock gcb{};
+            gcb.DisposalMode = DISPOSAL_UNSPECIFIED;
+            gcb.TransparentColor = int(q.Palette.size());
+            GifByteType block[4];
+            EGifGCBToExtension(&gcb, block);
+            Check(EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, block));
+        }
+        Check(EGifPutImageDesc(gif_, 0, 0, bitmap.Width, bitmap.Height, false, nullptr));
+        std::vector<GifPixelType> line(size_t(bitmap.Width));
+        for (int32_t y = 0; y < bitmap.Height; ++y) {
+            std::memcpy(line.data(), q.Indexes.data() + size_t(y) * size_t(bitmap.Width), line.size());
+            Check(EGifPutLine(gif_, line.data(), bitmap.Width));
+        }
+        int error = 0;
+        const int closed = EGifCloseFile(gif_, &error);
+        gif_ = nullptr;
+        if (closed == GIF_ERROR)
+            throw WriteError(kFormat, GifMessage(error));
+        return std::move(out_);
+    }
+
+private:
+    void Check(int result) const
+    {
+        if (result == GIF_ERROR)
+            throw WriteError(kFormat, GifMessage(gif_->Error));
+    }
+
+    std::vector<uint8_t> out_;
+    GifFileType* gif_ = nullptr;
+};
+
+class TGifCodec : public TImageCodec {
+public:
+    const char* Name() const override { return kFormat; }
+
+    TPictureInfo ReadInfo(const uint8_t* data, size_t size) const override { return TGifReader(data, size).Info(); }
+
+    void Decode(const uint8_t* data, size_t size, const TDecodeRequest&, TBitmap& bitmap,
+                TPictureInfo& info) const override
+    {
+        TGifReader reader(data, size);
+        info = reader.Info();
+        reader.Decode(bitmap);
+    }
+
+    bool CanWrite() const override { return true; }
+
+    std::vector<uint8_t> Encode(const TBitmap& bitmap, const TPictureMeta&) const override
+    {
+        if (bitmap.Empty())
+            throw WriteError(kFormat, "the picture is empty");
+        if (bitmap.Width > 65535 || bitmap.Height > 65535)
+            throw WriteError(kFormat, "the picture is larger than 65535 pixels");
+        return TGifWriter().Write(bitmap);
+    }
+};
+
+} // namespace
 
 const TImageCodec& GifCodec()
 {
-    static const TUnreadableCodec codec("GIF");
+    static const TGifCodec codec;
     return codec;
 }

@@ -1,8 +1,242 @@
-// Placeholder until this format is implemented.
+// PNG through libpng. libpng reports errors by longjmp, which must not cross
+// C++ frames that own objects, so every libpng call that can fail runs in a
+// small function that holds nothing but its setjmp.
 #include "ImageCodec.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include "CodecUtils.h"
+
+namespace {
+
+constexpr const char* kFormat = "PNG";
+
+struct TPngIO {
+    const uint8_t* Data = nullptr;
+    size_t Size = 0;
+    size_t Pos = 0;
+    std::vector<uint8_t>* Out = nullptr;
+    char Message[256] = "damaged data";
+};
+
+void OnError(png_structp png, png_const_charp message)
+{
+    auto* io = static_cast<TPngIO*>(png_get_error_ptr(png));
+    std::snprintf(io->Message, sizeof io->Message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {}
+
+void ReadBytes(png_structp png, png_bytep dst, size_t count)
+{
+    auto* io = static_cast<TPngIO*>(png_get_io_ptr(png));
+    if (count > io->Size - io->Pos)
+        png_error(png, "data truncated");
+    std::memcpy(dst, io->Data + io->Pos, count);
+    io->Pos += count;
+}
+
+void WriteBytes(png_structp png, png_bytep src, size_t count)
+{
+    auto* io = static_cast<TPngIO*>(png_get_io_ptr(png));
+    bool stored = true;
+    try {
+        io->Out->insert(io->Out->end(), src, src + count);
+    } catch (...) {
+        stored = false;
+    }
+    if (!stored)
+        png_error(png, "out of memory");
+}
+
+void FlushNothing(png_structp) {}
+
+bool ReadHeader(png_structp png, png_infop info)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_read_info(png, info);
+    return true;
+}
+
+// Every picture becomes 8-bit RGB, or RGBA when it has an alpha channel or
+// a transparent colour.
+bool SetUpTransforms(png_structp png, png_infop info)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_expand(png);
+    png_set_scale_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    return true;
+}
+
+bool ReadRows(png_structp png, png_bytepp rows)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_read_image(png, rows);
+    return true;
+}
+
+bool WritePicture(png_structp png, png_infop info, const TBitmap& bitmap, png_bytepp rows)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_IHDR(png, info, png_uint_32(bitmap.Width), png_uint_32(bitmap.Height), 8,
+                 bitmap.HasAlpha() ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_write_image(png, rows);
+    png_write_end(png, nullptr);
+    return true;
+}
+
+// Total length of the IDAT chunks: the compressed pixels, which bound the
+// size a picture can honestly declare.
+size_t CompressedLength(const uint8_t* data, size_t size)
+{
+    size_t total = 0;
+    size_t pos = 8;
+    while (pos < size && size - pos >= 12) {
+        const uint32_t length = (uint32_t(data[pos]) << 24) | (uint32_t(data[pos + 1]) << 16)
+                                | (uint32_t(data[pos + 2]) << 8) | uint32_t(data[pos + 3]);
+        if (std::memcmp(data + pos + 4, "IDAT", 4) == 0)
+            total += std::min<size_t>(length, size - pos - 8);
+        if (length > size - pos - 12)
+            break;
+        pos += size_t(length) + 12;
+    }
+    return total;
+}
+
+class TPngDecoder {
+public:
+    TPngDecoder(const uint8_t* data, size_t size)
+    {
+        if (size < 8 || png_sig_cmp(data, 0, 8) != 0)
+            throw ReadError(kFormat, "not a PNG file");
+        io_.Data = data;
+        io_.Size = size;
+        png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, &io_, OnError, OnWarning);
+        if (png_)
+            info_ = png_create_info_struct(png_);
+        if (!png_ || !info_)
+            throw ReadError(kFormat, "out of memory");
+        png_set_read_fn(png_, &io_, ReadBytes);
+        if (!ReadHeader(png_, info_))
+            Fail();
+    }
+    ~TPngDecoder() { png_destroy_read_struct(&png_, info_ ? &info_ : nullptr, nullptr); }
+    TPngDecoder(const TPngDecoder&) = delete;
+    TPngDecoder& operator=(const TPngDecoder&) = delete;
+
+    TPictureInfo Info() const
+    {
+        TPictureInfo info;
+        info.Width = int32_t(png_get_image_width(png_, info_));
+        info.Height = int32_t(png_get_image_height(png_, info_));
+        info.BitDepth = png_get_bit_depth(png_, info_) * png_get_channels(png_, info_);
+        return info;
+    }
+
+    void Decode(TBitmap& bitmap)
+    {
+        const TPictureInfo info = Info();
+        CheckDataHolds(kFormat, info.Width, info.Height, CompressedLength(io_.Data, io_.Size),
+                       1032.0 * 8 / info.BitDepth);
+        if (!SetUpTransforms(png_, info_))
+            Fail();
+        const int channels = png_get_channels(png_, info_);
+        bitmap.Allocate(info.Width, info.Height, channels);
+        bitmap.BitDepth = info.BitDepth;
+        std::vector<png_bytep> rows(size_t(bitmap.Height));
+        for (int32_t y = 0; y < bitmap.Height; ++y)
+            rows[size_t(y)] = bitmap.Row(y);
+        if (!ReadRows(png_, rows.data()))
+            Fail();
+    }
+
+private:
+    [[noreturn]] void Fail() const { throw ReadError(kFormat, io_.Message); }
+
+    TPngIO io_;
+    png_structp png_ = nullptr;
+    png_infop info_ = nullptr;
+};
+
+class TPngEncoder {
+public:
+    TPngEncoder()
+    {
+        io_.Out = &out_;
+        png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, &io_, OnError, OnWarning);
+        if (png_)
+            info_ = png_create_info_struct(png_);
+        if (!png_ || !info_)
+            throw WriteError(kFormat, "out of memory");
+        png_set_write_fn(png_, &io_, WriteBytes, FlushNothing);
+    }
+    ~TPngEncoder() { png_destroy_write_struct(&png_, info_ ? &info_ : nullptr); }
+    TPngEncoder(const TPngEncoder&) = delete;
+    TPngEncoder& operator=(const TPngEncoder&) = delete;
+
+    std::vector<uint8_t> Encode(const TBitmap& bitmap)
+    {
+        std::vector<png_bytep> rows(size_t(bitmap.Height));
+        for (int32_t y = 0; y < bitmap.Height; ++y)
+            rows[size_t(y)] = const_cast<png_bytep>(bitmap.Row(y));
+        if (!WritePicture(png_, info_, bitmap, rows.data()))
+            throw WriteError(kFormat, io_.Message);
+        return std::move(out_);
+    }
+
+private:
+    TPngIO io_;
+    std::vector<uint8_t> out_;
+    png_structp png_ = nullptr;
+    png_infop info_ = nullptr;
+};
+
+class TPngCodec : public TImageCodec {
+public:
+    const char* Name() const override { return kFormat; }
+
+    TPictureInfo ReadInfo(const uint8_t* data, size_t size) const override
+    {
+        return TPngDecoder(data, size).Info();
+    }
+
+    void Decode(const uint8_t* data, size_t size, const TDecodeRequest&, TBitmap& bitmap,
+                TPictureInfo& info) const override
+    {
+        TPngDecoder decoder(data, size);
+        info = decoder.Info();
+        decoder.Decode(bitmap);
+    }
+
+    bool CanWrite() const override { return true; }
+
+    std::vector<uint8_t> Encode(const TBitmap& bitmap, const TPictureMeta&) const override
+    {
+        if (bitmap.Empty())
+            throw WriteError(kFormat, "the picture is empty");
+        return TPngEncoder().Encode(bitmap);
+    }
+};
+
+} // namespace
 
 const TImageCodec& PngCodec()
 {
-    static const TUnreadableCodec codec("PNG");
+    static const TPngCodec codec;
     return codec;
 }
