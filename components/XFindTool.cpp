@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <QCoreApplication>
+#include <QList>
 #include <QString>
 #include <algorithm>
 #include <memory>
