@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <sstream>
+#include <unistd.h>
+
+#include "ImageIO.h"
+#include "PictureSamples.h"
+#include "SearchInfo.h"
+
+using namespace testsupport;
+
+namespace {
+
+TSearchInfo ReadBack(const std::string& file)
+{
+    TSearchInfo info;
+    ReadSearchInfo(file, info.Name, info.Keywords, info.Category);
+    return info;
+}
+
+// IPTC record 2 as exiftool reads it: Caption-Abstract, Keywords (a list
+// when there are several), Category.
+struct TPeerView {
+    std::string Name;
+    QJsonArray Keywords;
+    std::string Category;
+};
+
+TPeerView ExifToolView(const std::string& file)
+{
+    const QJsonObject o = ExifTool(file, {"-IPTC:all"});
+    TPeerView v;
+    v.Name = JsonText(o, "Caption-Abstract");
+    const QJsonValue k = o.value("Keywords");
+    v.Keywords = k.isArray() ? k.toArray() : (k.isUndefined() ? QJsonArray() : QJsonArray{k.toString()});
+    v.Category = JsonText(o, "Category");
+    return v;
+}
+
+// "Iptc.Application2.Caption  String  5  Beach" lines of exiv2 -pi.
+std::vector<std::pair<std::string, std::string>> Exiv2Datasets(const std::string& file)
+{
+    std::string out;
+    runProgram("exiv2", {"-pi", file}, &out);
+    std::vector<std::pair<std::string, std::string>> sets;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string key, type;
+        int size = 0;
+        fields >> key >> type >> size;
+        std::string value;
+        std::getline(fields, value);
+        sets.emplace_back(key, Trim(value));
+    }
+    return sets;
+}
+
+std::string JpegFile(const ScratchDir& dir, const std::string& name, const TPictureMeta& meta = {})
+{
+    const std::string file = dir.file(name);
+    WriteJpeg(file, PhotoLike(64, 48), meta);
+    return file;
+}
+
+} // namespace
+
+TEST(SearchInfo, SplitCommaList)
+{
+    using Parts = std::vector<std::string>;
+    const std::pair<std::string, Parts> cases[] = {
+        {"sea, sky", {"sea", "sky"}},
+        {"a,,b", {"a", "", "b"}},
+        {"a,", {"a"}},
+        {"a, ", {"a", ""}},
+        {"", {}},
+        {"sea,, sky ,", {"sea", "", "sky"}},
+        {" \tone two\n", {"one two"}},
+        {",", {""}},
+    };
+    for (const auto& [text, parts] : cases)
+        EXPECT_EQ(SplitCommaList(text), parts) << "'" << text << "'";
+}
+
+TEST(SearchInfo, ShownValuesAndTheKeywordRecords)
+{
+    TIPTCList list;
+    list.Add(2, 120, "First");
+    list.Add(2, 25, "sea");
+    list.Add(2, 5, "other");
+    list.Add(2, 120, "Second");
+    list.Add(2, 25, "sky");
+    const TSearchInfo info = SearchInfoOf(list);
+    EXPECT_EQ(info.Name, "First");
+    EXPECT_EQ(info.Keywords, "sea, sky");
+    EXPECT_EQ(info.Category, "");
+    DeleteKeywordRecords(list);
+    EXPECT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.IndexOf(2, 25), -1);
+    EXPECT_EQ(list.StringAt(1), "other");
+}
+
+TEST(SearchInfo, WhatWeWritePeersReadBack)
+{
+    ScratchDir dir;
+    const std::string file = JpegFile(dir, "p.jpg");
+    ASSERT_TRUE(SaveSearchInfoToFile(file, "  Beach  ", "sky, sea,, ", " Holiday"));
+    const TPeerView v = ExifToolView(file);
+    EXPECT_EQ(v.Name, "Beach");
+    EXPECT_EQ(v.Keywords, QJsonArray({"sky", "sea"}));
+    EXPECT_EQ(v.Category, "Holiday");
+    const auto sets = Exiv2Datasets(file);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"Iptc.Application2.Caption", "Beach"},
+        {"Iptc.Application2.Keywords", "sky"},
+        {"Iptc.Application2.Keywords", "sea"},
+        {"Iptc.Application2.Category", "Holiday"},
+    };
+    EXPECT_EQ(sets, expected);
+
+    // Non-ASCII texts carry the UTF-8 mark, so peers read them right.
+    ASSERT_TRUE(SaveSearchInfoToFile(file, "Café am Meer", "Strand, Ärmel", "Озеро"));
+    const TPeerView u = ExifToolView(file);
+    EXPECT_EQ(u.Name, "Café am Meer");
+    EXPECT_EQ(u.Keywords, QJsonArray({"Strand", "Ärmel"}));
+    EXPECT_EQ(u.Category, "Озеро");
+    const TSearchInfo back = ReadBack(file);
+    EXPECT_EQ(back.Name, "Café am Meer");
+    EXPECT_EQ(back.Keywords, "Strand, Ärmel");
+    EXPECT_EQ(back.Category, "Озеро");
+}
+
+TEST(SearchInfo, WhatPeersWriteWeRead)
+{
+    ScratchDir dir;
+    const std::string utf8 = JpegFile(dir, "u.jpg");
+    ASSERT_EQ(runProgram("exiftool", {"-q", "-overwrite_original", "-IPTC:CodedCharacterSet=UTF8",
+                                      "-Caption-Abstract=Schön", "-Keywords=tree", "-Keywords=sky",
+                                      "-Keywords=sea", "-Category=Fun", utf8}),
+              0);
+    TSearchInfo info = ReadBack(utf8);
+    EXPECT_EQ(info.Name, "Schön");
+    EXPECT_EQ(info.Keywords, "tree, sky, sea");
+    EXPECT_EQ(info.Category, "Fun");
+
+    // Without the mark, exiftool stores Latin texts as Windows-1252 bytes.
+    const std::string latin = JpegFile(dir, "l.jpg");
+    ASSERT_EQ(runProgram("exiftool", {"-q", "-overwrite_original", "-charset", "iptc=Latin",
+                                      "-Caption-Abstract=Schön €", latin}),
+              0);
+    EXPECT_EQ(ReadBack(latin).Name, "Schön €");
+
+    const std::string none = JpegFile(dir, "n.jpg");
+    info = ReadBack(none);
+    EXPECT_EQ(info.Name + info.Keywords + info.Category, "");
+}
+
+TEST(SearchInfo, SavingKeepsTheCompressedPictureAndTheOtherMetadata)
+{
+    ScratchDir dir;
+    const std::string file = JpegFile(dir, "p.jpg");
+    ASSERT_EQ(runProgram("exiftool", {"-q", "-overwrite_original", "-Artist=Ann", "-Photoshop:URL=http://example.org/",
+                                      "-Caption-Abstract=Old", "-Keywords=gone", file}),
+              0);
+    const std::string before = readFile(file);
+    ASSERT_TRUE(SaveSearchInfoToFile(file, "", "", "Only category"));
+    const std::string after = readFile(file);
+    EXPECT_EQ(ScanData(after), ScanData(before));
+    const QJsonObject o = ExifTool(file, {"-Artist", "-Photoshop:URL", "-IPTC:all"});
+    EXPECT_EQ(JsonText(o, "Artist"), "Ann");
+    EXPECT_EQ(JsonText(o, "URL"), "http://example.org/");
+    // The emptied name and keywords are gone: items of zero length are not
+    // stored.
+    EXPECT_FALSE(o.contains("Caption-Abstract"));
+    EXPECT_FALSE(o.contains("Keywords"));
+    EXPECT_EQ(JsonText(o, "Category"), "Only category");
+}
+
+TEST(SearchInfo, BlankEditsLeaveTheFileUntouched)
+{
+    ScratchDir dir;
+    TPictureMeta meta;
+    meta.IPTC.Add(2, 120, "Kept");
+    const std::string file = JpegFile(dir, "p.jpg", meta);
+    const std::string png = dir.file("p.png");
+    TBitmap bitmap = PhotoLike(8, 8);
+    TImageIO(bitmap).SaveToFile(png);
+    for (const std::string& path : {file, png}) {
+        const std::string before = readFile(path);
+        const QDateTime modified = QFileInfo(QString::fromStdString(path)).lastModified();
+        ::usleep(20000);
+        EXPECT_FALSE(SaveSearchInfoToFile(path, "  ", "\t", " \r\n"));
+        EXPECT_EQ(readFile(path), before);
+        EXPECT_EQ(QFileInfo(QString::fromStdString(path)).lastModified(), modified);
+    }
+    EXPECT_EQ(ReadBack(file).Name, "Kept");
+}
+
+TEST(SearchInfo, OnlyTheFirstNameIsReplaced)
+{
+    ScratchDir dir;
+    TPictureMeta meta;
+    meta.IPTC.Add(2, 120, "A");
+    meta.IPTC.Add(2, 25, "k");
+    meta.IPTC.Add(2, 120, "B");
+    const std::string file = JpegFile(dir, "two.jpg", meta);
+    ASSERT_TRUE(SaveSearchInfoToFile(file, "New", "x", ""));
+    TBitmap bitmap;
+    TImageIO io(bitmap);
+    io.ReadInfoFromFile(file);
+    const TIPTCList& list = io.Params().Meta.IPTC;
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.StringAt(0), "New");
+    EXPECT_EQ(list.StringAt(1), "B");
+    EXPECT_EQ(list.Item(2).DataSet, 25);
+    EXPECT_EQ(list.StringAt(2), "x");
+}
+
+TEST(SearchInfo, ReadingNeedsOnlyTheMetadata)
+{
+    ScratchDir dir;
+    TPictureMeta meta;
+    meta.IPTC.Add(2, 120, "Title");
+    const std::string file = JpegFile(dir, "cut.jpg", meta);
+    const std::string whole = readFile(file);
+    writeFile(file, whole.substr(0, whole.size() - ScanData(whole).size() / 2));
+    EXPECT_EQ(ReadBack(file).Name, "Title");
+}
+
+TEST(SearchInfo, FilesThatCannotBeReadRaiseTheirError)
+{
+    ScratchDir dir;
+    const std::string missing = dir.file("missing.jpg");
+    const std::string expected = "Cannot open file \"" + missing + "\". No such file or directory";
+    try {
+        SaveSearchInfoToFile(missing, "a", "", "");
+        FAIL();
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.Message(), expected);
+    }
+    std::string name, keywords, category;
+    EXPECT_THROW(ReadSearchInfo(missing, name, keywords, category), EFOpenError);
+    writeFile(dir.file("bad.jpg"), "not a picture");
+    EXPECT_THROW(SaveSearchInfoToFile(dir.file("bad.jpg"), "a", "", ""), EImageError);
+    EXPECT_EQ(readFile(dir.file("bad.jpg")), "not a picture");
+}
+
+TEST(SearchInfo, OtherFormatsAreSavedByTheirExtension)
+{
+    ScratchDir dir;
+    const std::string tiff = dir.file("p.tif");
+    TBitmap bitmap = PhotoLike(16, 16);
+    TImageIO io(bitmap);
+    if (!io.SaveToFile(tiff))
+        GTEST_SKIP() << "TIFF pictures cannot be written here yet";
+    ASSERT_TRUE(SaveSearchInfoToFile(tiff, "Tiff name", "a, b", "Cat"));
+    const TSearchInfo info = ReadBack(tiff);
+    EXPECT_EQ(info.Name, "Tiff name");
+    EXPECT_EQ(info.Keywords, "a, b");
+    EXPECT_EQ(info.Category, "Cat");
+    const TPeerView v = ExifToolView(tiff);
+    EXPECT_EQ(v.Name, "Tiff name");
+    EXPECT_EQ(v.Keywords, QJsonArray({"a", "b"}));
+}
