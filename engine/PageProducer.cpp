@@ -1,11 +1,7 @@
 #include "PageProducer.h"
 
+#include "ImageIO.h"
 #include "SysUtils.h"
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -226,30 +222,12 @@ private:
 
 std::string readTemplate(const std::string& fileName)
 {
-    const auto fail = [&fileName]() { return EFOpenError(Format("Cannot open file %s", fileName.c_str())); };
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw fail();
-    struct FdCloser {
-        int fd;
-        ~FdCloser() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        throw fail();
-    std::string data;
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw fail();
-        if (n == 0)
-            break;
-        data.append(buf, size_t(n));
+    try {
+        const std::vector<uint8_t> bytes = ReadFileBytes(fileName);
+        return std::string(bytes.begin(), bytes.end());
+    } catch (const EFOpenError&) {
+        throw EFOpenError(Format("Cannot open file %s", fileName.c_str()));
     }
-    return data;
 }
 
 } // namespace

@@ -1,0 +1,103 @@
+#pragma once
+// Page generation, the last stage of a publish run: unpacks the project's
+// style and writes into the album folder the index pages (grids of
+// thumbnail cells) and one page per picture, each expanded from the
+// style's templates in two passes.
+
+#include <cstdint>
+#include <string>
+
+#include "PageProducer.h"
+#include "StylePackage.h"
+#include "VATypes.h"
+
+// The link form of a relative path: "\" becomes "/", and "*", "#", "%",
+// "<", ">", "+", space, "[", "]", bytes below 0x20 and from 0x80 on are
+// percent-encoded with upper-case digits. Nothing is HTML-escaped.
+std::string MakeUrlPath(const std::string& relativePath);
+
+// "%12.2f Kb" of a size in kilobytes, with the user's decimal separator.
+std::string FormatSizeKb(double kilobytes);
+
+class TGalleryPages {
+public:
+    // files is the run's working list: full paths of the published pictures
+    // in view order. WriteGalleryPages points it at the thumbnails and
+    // leaves it so.
+    TGalleryPages(const TVAProperties& properties, TFileList& files);
+
+    // Writes every page. Errors stop it where they happen and propagate;
+    // pages saved before stay, the index page being written is not saved.
+    void WriteGalleryPages();
+    // The album folder with a trailing "/", set by WriteGalleryPages.
+    const std::string& OutFolder() const { return FOutFolder; }
+
+    // Names and links of picture i and index page k.
+    std::string GetIndexPageName(int32_t pageNo) const;
+    int32_t GetPageOfImage(int32_t imageNo) const;
+    std::string GetListFileName(int32_t imageNo) const;
+    // Wraps: picture -1 is the last one, picture count the first.
+    std::string GetImagePageName(int32_t imageNo) const;
+    // "thumbnails/" or "images/" + the name as it is, but for bytes from
+    // 0x80 on, which are percent-encoded.
+    std::string GetThumbnailRef(int32_t imageNo) const;
+    std::string GetImageRef(int32_t imageNo) const;
+    std::string GetImageInfoRef(int32_t imageNo) const;
+    // Size of the published picture; raises EOSError when it cannot be read.
+    double GetImageSizeKb(int32_t imageNo) const;
+
+    // A text from the project or a picture, converted for the page charset.
+    std::string EncodeForPage(const std::string& text) const;
+    static std::string GetCreditText();
+    static std::string GetCreditTextSmall();
+
+private:
+    int32_t Count() const { return int32_t(FFiles.size()); }
+    int64_t PageSize() const { return int64_t(FProperties.Rows) * FProperties.Cols; }
+
+    void GetPageImageRange(int32_t pageNo, int64_t& first, int64_t& last) const;
+    void GetPageNeighbourLinks(int32_t pageNo, std::string& prev, std::string& next) const;
+    void WriteIndexPage();
+    void WriteNextIndexPage();
+    void WriteImagePage();
+    std::string PlaceCells();
+    std::string EncodingMeta() const;
+
+    // The five OnHTMLTag handlers, one per producer.
+    void ppIndexHTMLTag(const std::string& tag, std::string& replaceText);
+    void ppNavHTMLTag(const std::string& tag, std::string& replaceText);
+    void ppSmalImageHTMLTag(const std::string& tag, std::string& replaceText);
+    void ppImageHTMLTag(const std::string& tag, std::string& replaceText);
+    void ppImgNavHTMLTag(const std::string& tag, std::string& replaceText);
+
+    // Facts of the published thumbnail and picture, read once per page and
+    // tried again after a failed read.
+    bool LoadThumbnailInfo(int32_t imageNo);
+    bool LoadImageInfo(int32_t imageNo);
+    int32_t GetThumbnailWidth(int32_t imageNo);
+    int32_t GetThumbnailHeight(int32_t imageNo);
+    std::string GetThumbnailTitle(int32_t imageNo);
+    int32_t GetImageWidth(int32_t imageNo);
+    int32_t GetImageHeight(int32_t imageNo);
+    std::string GetImageTitle(int32_t imageNo);
+    std::string GetImageKeywords(int32_t imageNo);
+
+    const TVAProperties FProperties;
+    TFileList& FFiles;
+    TPageProducers FProducers;
+
+    std::string FOutFolder;
+    std::string FIndexLines;  // the index page being written, as CR LF lines
+    std::string FImageLines;  // the picture page being written, as CR LF lines
+    int32_t FCurImage = 0;
+    int32_t FPageIndex = 0;
+    int32_t FPageCount = 0;
+    int64_t FFirstImg = 0;
+    int64_t FLastImg = 0;
+    std::string FPrevPage;
+    std::string FNextPage;
+    std::string FIndexNav;
+    std::string FImageNav;
+    TtmpInfo FThumbInfo;
+    TtmpInfo FImageInfo;
+};
