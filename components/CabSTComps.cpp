@@ -270,7 +270,9 @@ void TSTCabReader::ExtractFiles(const std::string& aCabFileName, const std::stri
     FSrcNames.clear();
     FDstNames.clear();
     std::string current = FCabFileName;
+    std::vector<std::string> read;
     while (!current.empty()) {
+        read.push_back(current);
         FNextCabinet.clear();
         FNextDisk.clear();
         FCurrentCabinet = current;
@@ -293,8 +295,11 @@ void TSTCabReader::ExtractFiles(const std::string& aCabFileName, const std::stri
             current = FNextCabinet;
         else
             current.clear();
-        // A missing continuation cabinet ends the extraction quietly.
-        if ((aFlags & 1) || (!current.empty() && !FileExists(current)))
+        // A missing continuation cabinet ends the extraction quietly, and
+        // so does one read before: cabinets that name each other in a
+        // circle would otherwise be read for ever.
+        if ((aFlags & 1) || (!current.empty() && !FileExists(current))
+            || std::any_of(read.begin(), read.end(), [&](const std::string& r) { return AnsiSameText(r, current); }))
             current.clear();
     }
 }

@@ -409,6 +409,26 @@ TEST_F(CabReaderTest, NamedSuccessorThatIsMissingEndsTheExtractionQuietly)
     EXPECT_EQ(readFile(dst_ + "/two.txt"), "second");
 }
 
+TEST_F(CabReaderTest, CabinetsNamingEachOtherAreReadOnceEach)
+{
+    CabSpec a;
+    a.items = {{"a.txt", "from a"}};
+    a.nextCabinet = "b.cab";
+    CabSpec b;
+    b.items = {{"b.txt", "from b"}};
+    b.nextCabinet = "a.cab";
+    const std::string first = writeCabinet("a.cab", a);
+    writeCabinet("b.cab", b);
+    int cabinets = 0;
+    TSTCabReader reader;
+    reader.OnCabinetInfo = [&](TSTCabReader*, const std::string&, const std::string&, const std::string&, uint16_t,
+                               uint16_t, bool& abort) { abort = ++cabinets > 2; };
+    reader.ExtractFiles(first, dst_, 0);
+
+    EXPECT_EQ(cabinets, 2);
+    EXPECT_EQ(namesOf(treeOf(dst_)), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
 // ---- errors -----------------------------------------------------------
 
 TEST_F(CabReaderTest, MissingCabinetGivesTheTwoLineMessage)
