@@ -17,7 +17,6 @@
 #include <ctime>
 #include <utility>
 
-#include "PathUtils.h"
 #include "SysUtils.h"
 
 int32_t LastCabOSError = 0;

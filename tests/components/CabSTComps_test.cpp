@@ -18,12 +18,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
-#include <functional>
 #include <map>
 #include <optional>
 #include <random>
 
-#include "CabSTConsts.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
 
