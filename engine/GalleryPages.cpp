@@ -3,6 +3,7 @@
 #include "AppFolders.h"
 #include "ImageIO.h"
 #include "PathUtils.h"
+#include "PrjConst.h"
 #include "PublishNames.h"
 #include "SysUtils.h"
 
@@ -142,9 +143,11 @@ void TGalleryPages::WriteGalleryPages()
     if (Count() == 0)
         return;
     // A hand-edited project can hold any table size; an empty or negative
-    // one has no page size to divide by.
-    if (FProperties.Rows < 1 || FProperties.Cols < 1)
-        throw Exception(Format("Invalid thumbnail table: %d rows and %d columns", FProperties.Rows, FProperties.Cols));
+    // one has no page size to divide by. The wizard asks for these.
+    if (FProperties.Rows < 1)
+        throw Exception(SEnterRows());
+    if (FProperties.Cols < 1)
+        throw Exception(SEnterColumns());
     FPageCount = int32_t(Count() / PageSize() + (Count() % PageSize() ? 1 : 0));
     WriteIndexPage();
     WriteNextIndexPage();

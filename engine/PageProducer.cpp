@@ -5,8 +5,9 @@
 
 namespace {
 
-// Templates are read through a window of this many bytes that must hold a
-// whole line; pages and templates have always been held to that limit.
+// Text is read through a window of this many bytes, which must hold a whole
+// line: a longer line stops the expansion, as it always has for templates
+// and for the pages of pass 2.
 constexpr size_t kWindowSize = 4096;
 
 bool isBlank(unsigned char c) { return c >= 1 && c <= 32; }

@@ -429,7 +429,8 @@ TEST_F(GalleryPagesTest, ErrorsStopGeneration)
          "Cannot open file " + styleFolder + "_navigation.tpl", {"p00.html"}},
         {"PageCannotBeCreated", [&] { ForceDirectories(album() + "index.html/"); },
          "Cannot create file " + album() + "index.html", {"p00.html"}},
-        {"NoTableSize", [&] { props.Rows = 0; }, "Invalid thumbnail table: 0 rows and 4 columns", {}},
+        {"NoRows", [&] { props.Rows = 0; }, "Please enter the number of rows in the table.", {}},
+        {"NegativeColumns", [&] { props.Cols = -2; }, "Please enter the number of columns in the table.", {}},
     };
     const auto savedTemplates = templates;
     const TVAProperties savedProps = props;
