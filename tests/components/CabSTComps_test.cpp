@@ -112,7 +112,7 @@ struct CabItem {
     uint16_t attribs = 0x20;
 };
 
-struct CabSpec {
+struct CabLayout {
     std::vector<CabItem> items;
     uint16_t compression = 0;
     uint8_t versionMajor = 1;
@@ -135,16 +135,16 @@ void put32(std::string& s, uint32_t v)
     put16(s, v >> 16);
 }
 
-std::string buildCabinet(const CabSpec& spec)
+std::string buildCabinet(const CabLayout& layout)
 {
     std::string strings;
     uint16_t flags = 0;
-    if (!spec.nextCabinet.empty()) {
+    if (!layout.nextCabinet.empty()) {
         flags |= 0x0002;
-        strings = spec.nextCabinet + std::string(1, '\0') + std::string(1, '\0');
+        strings = layout.nextCabinet + std::string(1, '\0') + std::string(1, '\0');
     }
     std::string files, data;
-    for (const CabItem& item : spec.items) {
+    for (const CabItem& item : layout.items) {
         put32(files, uint32_t(item.data.size()));
         put32(files, uint32_t(data.size()));
         put16(files, 0);
@@ -173,16 +173,16 @@ std::string buildCabinet(const CabSpec& spec)
     put32(cab, coffFiles);
     put32(cab, 0);
     cab += char(3);
-    cab += char(spec.versionMajor);
+    cab += char(layout.versionMajor);
     put16(cab, 1);
-    put16(cab, uint32_t(spec.items.size()));
+    put16(cab, uint32_t(layout.items.size()));
     put16(cab, flags);
     put16(cab, 0x1234);
     put16(cab, 0);
     cab += strings;
     put32(cab, coffCabStart);
     put16(cab, blockCount);
-    put16(cab, spec.compression);
+    put16(cab, layout.compression);
     return cab + files + blocks;
 }
 
@@ -215,10 +215,10 @@ protected:
         ::tzset();
     }
 
-    std::string writeCabinet(const std::string& name, const CabSpec& spec)
+    std::string writeCabinet(const std::string& name, const CabLayout& layout)
     {
         const std::string path = scratch_.file(name);
-        writeFile(path, buildCabinet(spec));
+        writeFile(path, buildCabinet(layout));
         return path;
     }
 
@@ -392,10 +392,10 @@ TEST_F(CabReaderTest, HandlerPathLongerThanTheLibraryBufferIsRefused)
 
 TEST_F(CabReaderTest, NamedSuccessorThatIsMissingEndsTheExtractionQuietly)
 {
-    CabSpec spec;
-    spec.items = {{"one.txt", "first"}, {"two.txt", "second"}};
-    spec.nextCabinet = "gone.cab";
-    const std::string cab = writeCabinet("named.cab", spec);
+    CabLayout layout;
+    layout.items = {{"one.txt", "first"}, {"two.txt", "second"}};
+    layout.nextCabinet = "gone.cab";
+    const std::string cab = writeCabinet("named.cab", layout);
     std::string announced;
     TSTCabReader reader;
     reader.OnCabinetInfo = [&](TSTCabReader*, const std::string& next, const std::string&, const std::string&,
@@ -409,10 +409,10 @@ TEST_F(CabReaderTest, NamedSuccessorThatIsMissingEndsTheExtractionQuietly)
 
 TEST_F(CabReaderTest, CabinetsNamingEachOtherAreReadOnceEach)
 {
-    CabSpec a;
+    CabLayout a;
     a.items = {{"a.txt", "from a"}};
     a.nextCabinet = "b.cab";
-    CabSpec b;
+    CabLayout b;
     b.items = {{"b.txt", "from b"}};
     b.nextCabinet = "a.cab";
     const std::string first = writeCabinet("a.cab", a);
@@ -442,11 +442,11 @@ TEST_F(CabReaderTest, MissingCabinetGivesTheTwoLineMessage)
 
 TEST_F(CabReaderTest, BrokenCabinetsGiveTheirLibraryErrors)
 {
-    CabSpec good;
+    CabLayout good;
     good.items = {{"data.bin", randomBytes(50000, 1)}};
-    CabSpec version2 = good;
+    CabLayout version2 = good;
     version2.versionMajor = 2;
-    CabSpec badCompression = good;
+    CabLayout badCompression = good;
     badCompression.compression = 0x0005;
     const std::string truncated = buildCabinet(good).substr(0, 30000);
 
@@ -529,9 +529,9 @@ TEST_F(CabReaderTest, NamesLeavingTheTargetFolderAreRefused)
         ScratchDir area;
         const std::string dst = area.file("a/b");
         const std::string cab = area.file("hostile.cab");
-        CabSpec spec;
-        spec.items = {{"good.txt", "good"}, {hostile, "evil"}};
-        writeFile(cab, buildCabinet(spec));
+        CabLayout layout;
+        layout.items = {{"good.txt", "good"}, {hostile, "evil"}};
+        writeFile(cab, buildCabinet(layout));
 
         TSTCabReader reader;
         try {
@@ -547,10 +547,10 @@ TEST_F(CabReaderTest, NamesLeavingTheTargetFolderAreRefused)
 
 TEST_F(CabReaderTest, DotsInsideNamesAreKept)
 {
-    CabSpec spec;
-    spec.items = {{"a..b\\..c\\d..", "kept"}};
+    CabLayout layout;
+    layout.items = {{"a..b\\..c\\d..", "kept"}};
     TSTCabReader reader;
-    reader.ExtractFiles(writeCabinet("dots.cab", spec), dst_, 0);
+    reader.ExtractFiles(writeCabinet("dots.cab", layout), dst_, 0);
     EXPECT_EQ(readFile(dst_ + "/a..b/..c/d.."), "kept");
 }
 
@@ -558,9 +558,9 @@ TEST_F(CabReaderTest, DotsInsideNamesAreKept)
 
 TEST_F(CabReaderTest, ReadOnlyFileIsExtractedReadOnlyAndOverwrittenByDefault)
 {
-    CabSpec spec;
-    spec.items = {{"ro.txt", "read only", 0x21}, {"rw.txt", "writable", 0x20}};
-    const std::string cab = writeCabinet("ro.cab", spec);
+    CabLayout layout;
+    layout.items = {{"ro.txt", "read only", 0x21}, {"rw.txt", "writable", 0x20}};
+    const std::string cab = writeCabinet("ro.cab", layout);
     const std::string ro = dst_ + "/ro.txt";
     TSTCabReader reader;
     reader.ExtractFiles(cab, dst_, 0);
@@ -585,12 +585,12 @@ TEST_F(CabReaderTest, ReadOnlyFileIsExtractedReadOnlyAndOverwrittenByDefault)
 
 TEST_F(CabReaderTest, LongerExistingTargetKeepsNoTail)
 {
-    CabSpec spec;
-    spec.items = {{"a.txt", "short"}};
+    CabLayout layout;
+    layout.items = {{"a.txt", "short"}};
     QDir().mkpath(QString::fromStdString(dst_));
     writeFile(dst_ + "/a.txt", "a much longer old content");
     TSTCabReader reader;
-    reader.ExtractFiles(writeCabinet("a.cab", spec), dst_, 0);
+    reader.ExtractFiles(writeCabinet("a.cab", layout), dst_, 0);
     EXPECT_EQ(readFile(dst_ + "/a.txt"), "short");
 }
 
@@ -605,9 +605,9 @@ TEST_F(CabReaderTest, FileMarkedToRunIsOpenedOnlyWithTheOption)
     const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
     ::setenv("PATH", (bin + ":" + savedPath).c_str(), 1);
 
-    CabSpec spec;
-    spec.items = {{"run.txt", "run me", 0x60}, {"keep.txt", "not me", 0x20}};
-    const std::string cab = writeCabinet("run.cab", spec);
+    CabLayout layout;
+    layout.items = {{"run.txt", "run me", 0x60}, {"keep.txt", "not me", 0x20}};
+    const std::string cab = writeCabinet("run.cab", layout);
     std::vector<std::string> marked;
     TSTCabReader reader;
     reader.OnCloseFile = [&](TSTCabReader*, const std::string& name, uint16_t, uint16_t, uint16_t, uint16_t,
@@ -697,9 +697,9 @@ TEST(JoinCabPath, JoinsWithExactlyOneSeparator)
         {{"C:\\style", "files\\a.css"}, "C:\\style\\files\\a.css"},
         {{"a", "", "b", "", "c"}, "a\\b\\c"},
         {{"\\", "\\"}, "\\"},
-        {{"/tmp/dst/", "files/a.css"}, "/tmp/dst/files/a.css"},
-        {{"/tmp/dst", "/a.css"}, "/tmp/dst/a.css"},
-        {{"/tmp/dst/", "\\a.css"}, "/tmp/dst\\a.css"},
+        {{"/home/ann/style/", "files/a.css"}, "/home/ann/style/files/a.css"},
+        {{"/home/ann/style", "/a.css"}, "/home/ann/style/a.css"},
+        {{"/home/ann/style/", "\\a.css"}, "/home/ann/style\\a.css"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(JoinCabPath(c.parts), c.joined) << c.joined;
