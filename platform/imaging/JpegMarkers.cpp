@@ -30,6 +30,7 @@ struct TResource {
     bool IsIPTC = false;
     size_t Begin = 0;  // the signature
     size_t End = 0;    // after the padding of the data
+    // The data; its size stands in the four bytes before it.
     size_t DataBegin = 0;
     size_t DataEnd = 0;
 };
@@ -101,7 +102,13 @@ std::vector<uint8_t> RebuildBlock(const std::vector<uint8_t>& block, const std::
     bool placed = false;
     for (const TResource& r : ParseResources(block)) {
         if (!r.IsIPTC) {
-            out.insert(out.end(), block.begin() + long(r.Begin), block.begin() + long(r.End));
+            // Copied with the size it really has: a size that claimed more
+            // than the block holds would swallow what follows.
+            out.insert(out.end(), block.begin() + long(r.Begin), block.begin() + long(r.DataBegin - 4));
+            PutBigEndian32(out, uint32_t(r.DataEnd - r.DataBegin));
+            out.insert(out.end(), block.begin() + long(r.DataBegin), block.begin() + long(r.DataEnd));
+            if ((r.DataEnd - r.DataBegin) & 1)
+                out.push_back(0);
         } else if (!placed) {
             if (!iim.empty())
                 AppendIPTCResource(out, iim);
