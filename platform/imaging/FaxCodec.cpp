@@ -1,8 +1,8 @@
 // Raw CCITT Group 3 fax pages (.fax, .g3n, .g3f): one-dimensional coding,
 // each line led by an EOL code, 1728 pixels wide. The data carries no
-// header, so it is wrapped in a TIFF made in memory and decoded by
-// libtiff; the page ends where the lines stop decoding (the end-of-page
-// codes, or the end of the data).
+// header: its lines are counted by their EOL codes up to the end-of-page
+// code (two EOLs in a row), and the data is wrapped in a TIFF made in
+// memory for libtiff to decode.
 #include "ImageCodec.h"
 
 #include <cstring>
@@ -29,8 +29,32 @@ void PutEntry(std::vector<uint8_t>& out, uint16_t tag, uint16_t type, uint32_t v
     }
 }
 
-// A little-endian TIFF whose one strip is the fax data; its length is an
-// upper bound (every line takes at least its 12-bit EOL code).
+// The number of lines: EOL codes (eleven or more zero bits, then a one)
+// that some coded data follows. An EOL can never occur inside a line.
+uint32_t CountLines(const uint8_t* data, size_t size)
+{
+    uint32_t lines = 0;
+    unsigned zeros = 0;
+    bool dataSinceEol = false;
+    for (size_t i = 0; i < size * 8; ++i) {
+        if (!((data[i / 8] >> (7 - i % 8)) & 1)) {
+            ++zeros;
+            continue;
+        }
+        if (zeros >= 11) {
+            if (lines > 0 && !dataSinceEol)
+                return lines - 1;  // the end-of-page code
+            ++lines;
+            dataSinceEol = false;
+        } else {
+            dataSinceEol = true;
+        }
+        zeros = 0;
+    }
+    return dataSinceEol ? lines : lines - std::min<uint32_t>(lines, 1);
+}
+
+// A little-endian TIFF whose one strip is the fax data.
 std::vector<uint8_t> WrapInTiff(const uint8_t* data, size_t size, uint32_t rows)
 {
     std::vector<uint8_t> tiff = {'I', 'I', 42, 0};
@@ -58,14 +82,16 @@ std::vector<uint8_t> DecodeLines(const uint8_t* data, size_t size)
 {
     if (size == 0)
         throw ReadError(kFormat, "the file is empty");
-    if (size > kMaxBitmapBytes / 64)
-        throw ReadError(kFormat, "the file is too large");
-    const uint32_t maxRows = uint32_t(size * 8 / 12 + 1);
-    const std::vector<uint8_t> tiff = WrapInTiff(data, size, maxRows);
+    const uint32_t rows = CountLines(data, size);
+    if (rows == 0)
+        throw ReadError(kFormat, "no fax lines found");
+    CheckDeclaredSize(kFormat, kWidth, rows);
+    const std::vector<uint8_t> tiff = WrapInTiff(data, size, rows);
     TTiffFile file(tiff.data(), tiff.size(), kFormat);
     std::vector<uint8_t> lines;
     std::vector<uint8_t> line(size_t(std::max<tmsize_t>(TIFFScanlineSize(file.Handle()), kLineBytes)));
-    for (uint32_t row = 0; row < maxRows; ++row) {
+    // A damaged line ends the page.
+    for (uint32_t row = 0; row < rows; ++row) {
         if (TIFFReadScanline(file.Handle(), line.data(), row, 0) < 0)
             break;
         lines.insert(lines.end(), line.begin(), line.begin() + kLineBytes);

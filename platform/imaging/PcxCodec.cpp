@@ -73,13 +73,11 @@ std::vector<std::array<uint8_t, 3>> Palette(const TPcxHeader& h, const uint8_t* 
         }
         return palette;
     }
+    // Monochrome pictures are black and white whatever the header's
+    // palette holds (often nothing, or left-overs).
+    if (h.Depth() == 1)
+        return {{0, 0, 0}, {255, 255, 255}};
     palette.assign(h.HeaderPalette.begin(), h.HeaderPalette.end());
-    // Two equal header colours mean the header holds no palette: black and
-    // white.
-    if (h.Depth() == 1 && palette[0] == palette[1]) {
-        palette[0] = {0, 0, 0};
-        palette[1] = {255, 255, 255};
-    }
     return palette;
 }
 

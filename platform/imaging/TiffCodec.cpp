@@ -21,8 +21,8 @@ T Field(TIFF* tif, ttag_t tag, T fallback)
     return value;
 }
 
-// The IPTC tag is declared as LONG by libtiff but written as bytes by many
-// programs; its element width says how to count it.
+// Photoshop writes the IPTC tag as LONGs, libtiff and others as bytes; the
+// element width of the tag as read says how to count it.
 TIPTCList ReadIPTC(TIFF* tif)
 {
     uint32_t count = 0;
@@ -184,12 +184,9 @@ public:
         }
         TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
         if (!meta.IPTC.Empty()) {
-            // The tag counts 4-byte units; the datasets are padded to fill the
-            // last one.
-            std::vector<uint8_t> iptc = BuildIIMDatasets(meta.IPTC);
-            iptc.resize((iptc.size() + 3) / 4 * 4, 0);
+            const std::vector<uint8_t> iptc = BuildIIMDatasets(meta.IPTC);
             if (!iptc.empty())
-                TIFFSetField(tif, TIFFTAG_RICHTIFFIPTC, uint32_t(iptc.size() / 4), iptc.data());
+                TIFFSetField(tif, TIFFTAG_RICHTIFFIPTC, uint32_t(iptc.size()), iptc.data());
         }
         std::vector<uint8_t> line(bitmap.Stride());
         for (int32_t y = 0; y < bitmap.Height; ++y) {
