@@ -87,8 +87,6 @@ bool SaveSearchInfoToFile(const std::string& path, const std::string& name, cons
 {
     const bool blank = (Trim(name) + Trim(keywords) + Trim(category)).empty();
     const TImageFileType type = FileTypeOfPath(path);
-    TBitmap bitmap;
-    TImageIO io(bitmap);
     if (type == TImageFileType::JPEG) {
         // Only the IPTC block changes: a new encoding would lose quality.
         const std::vector<uint8_t> bytes = ReadFileBytes(path);
@@ -99,6 +97,8 @@ bool SaveSearchInfoToFile(const std::string& path, const std::string& name, cons
         WriteFileBytes(path, ReplaceJpegIPTC(bytes, list));
         return true;
     }
+    TBitmap bitmap;
+    TImageIO io(bitmap);
     io.LoadFromFile(path);
     if (blank)
         return false;

@@ -263,3 +263,17 @@ TEST(SearchInfo, OtherFormatsAreSavedByTheirExtension)
     EXPECT_EQ(v.Name, "Tiff name");
     EXPECT_EQ(v.Keywords, QJsonArray({"a", "b"}));
 }
+
+TEST(SearchInfo, AFormatThatCannotBeWrittenIsLeftAsItIs)
+{
+    if (CodecFor(TImageFileType::TGA).CanWrite())
+        GTEST_SKIP() << "TGA pictures can be written here";
+    ScratchDir dir;
+    // An uncompressed 2 x 2 true-colour TGA, rows from the top.
+    std::string tga("\0\0\x02\0\0\0\0\0\0\0\0\0\x02\0\x02\0\x18\x20", 18);
+    tga += std::string(12, '\x7F');
+    const std::string file = dir.file("p.tga");
+    writeFile(file, tga);
+    EXPECT_FALSE(SaveSearchInfoToFile(file, "Name", "", ""));
+    EXPECT_EQ(readFile(file), tga);
+}
