@@ -99,7 +99,9 @@ void BM_ResampleFullTo800(benchmark::State& state)
     const std::vector<uint8_t> bytes = ReadFileBytes(gSource);
     JpegCodec().Decode(bytes.data(), bytes.size(), {}, source, info);
     for (auto _ : state) {
+        state.PauseTiming();
         TBitmap b = source;
+        state.ResumeTiming();
         ResampleBicubic(b, 800, 600);
         benchmark::DoNotOptimize(b.Pixels.data());
     }

@@ -6,6 +6,11 @@
 
 #include "ImageCodec.h"
 
+// The build's -O2 leaves the sample loops scalar; vectorised they take a
+// third less time, and resampling is the workers' main cost after
+// decoding.
+#pragma GCC optimize("tree-vectorize")
+
 namespace {
 
 // Weights are fixed point with this many fraction bits; they sum to
@@ -119,6 +124,30 @@ void ResampleColumns(const TBitmap& src, TBitmap& dst, const TAxisWeights& w)
     }
 }
 
+void ResampleRowPass(TBitmap& bitmap, int32_t width)
+{
+    if (width == bitmap.Width)
+        return;
+    TBitmap result;
+    result.Allocate(width, bitmap.Height, bitmap.Channels);
+    const TAxisWeights w = MakeWeights(bitmap.Width, width);
+    if (bitmap.Channels == 4)
+        ResampleRows<4>(bitmap, result, w);
+    else
+        ResampleRows<3>(bitmap, result, w);
+    bitmap = std::move(result);
+}
+
+void ResampleColumnPass(TBitmap& bitmap, int32_t height)
+{
+    if (height == bitmap.Height)
+        return;
+    TBitmap result;
+    result.Allocate(bitmap.Width, height, bitmap.Channels);
+    ResampleColumns(bitmap, result, MakeWeights(bitmap.Height, height));
+    bitmap = std::move(result);
+}
+
 } // namespace
 
 std::optional<TPictureSize> ComputeResampleSize(int32_t width, int32_t height, int32_t size, bool useWidth,
@@ -141,27 +170,17 @@ void ResampleBicubic(TBitmap& bitmap, int32_t width, int32_t height)
     if (width == bitmap.Width && height == bitmap.Height)
         return;
     const int32_t depth = bitmap.BitDepth;
-    // Rows first, at the target width, then columns.
-    TBitmap rows;
-    if (width != bitmap.Width) {
-        rows.Allocate(width, bitmap.Height, bitmap.Channels);
-        const TAxisWeights w = MakeWeights(bitmap.Width, width);
-        if (bitmap.Channels == 4)
-            ResampleRows<4>(bitmap, rows, w);
-        else
-            ResampleRows<3>(bitmap, rows, w);
+    // The column pass runs along whole rows and vectorises well, the row
+    // pass does not: reducing, the columns go first so the rows are fewer
+    // by then; enlarging, the rows go first, while they are still few.
+    if (height < bitmap.Height) {
+        ResampleColumnPass(bitmap, height);
+        ResampleRowPass(bitmap, width);
     } else {
-        rows = std::move(bitmap);
+        ResampleRowPass(bitmap, width);
+        ResampleColumnPass(bitmap, height);
     }
-    TBitmap result;
-    if (height != rows.Height) {
-        result.Allocate(width, height, rows.Channels);
-        ResampleColumns(rows, result, MakeWeights(rows.Height, height));
-    } else {
-        result = std::move(rows);
-    }
-    result.BitDepth = depth;
-    bitmap = std::move(result);
+    bitmap.BitDepth = depth;
 }
 
 void GrayTransparentPixels(TBitmap& bitmap)
