@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "../cablib/include/fdi_fci.h"
+#include "fdi_fci.h"
 
 namespace CabIntf {
 

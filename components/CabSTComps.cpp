@@ -4,10 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QProcess>
-#include <QStandardPaths>
-#include <QString>
-#include <QStringList>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,6 +13,7 @@
 #include <ctime>
 #include <utility>
 
+#include "ShellOpen.h"
 #include "SysUtils.h"
 
 int32_t LastCabOSError = 0;
@@ -94,14 +91,6 @@ bool dosToLocalTime(uint16_t date, uint16_t time, time_t& result)
         return false;
     result = std::mktime(&t);
     return result != time_t(-1);
-}
-
-// The desktop's handler opens the file, as the shell would.
-void openWithDesktop(const std::string& fileName)
-{
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    if (!program.isEmpty())
-        QProcess::startDetached(program, QStringList{QString::fromStdString(fileName)});
 }
 
 } // namespace
@@ -446,7 +435,7 @@ intptr_t TSTCabReader::CloseFile(FDINOTIFICATION& aNotify)
     if (abort)
         return -1;
     if (exec && Options.contains(croExecuteOnExtract) && !target.empty())
-        openWithDesktop(target);
+        ShellOpenDocument(target);
     return 1;
 }
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "../cablib/include/fdi_fci.h"
+#include "fdi_fci.h"
 #include "SysUtils.h"
 
 class ESTCabinet : public Exception {

@@ -1,0 +1,307 @@
+#include "Publisher.h"
+
+#include <cstdio>
+#include <map>
+#include <unistd.h>
+
+#include "AppFolders.h"
+#include "FileOps.h"
+#include "GalleryPages.h"
+#include "PathUtils.h"
+#include "PrjConst.h"
+#include "PublishNames.h"
+#include "SysInfo.h"
+#include "SysUtils.h"
+#include "uResThrd.h"
+
+namespace {
+
+const char* const kImages = "images";
+const char* const kThumbnails = "thumbnails";
+
+std::string withSlashIfNotBlank(std::string folder)
+{
+    AddSlashIfNotBlank(folder);
+    return folder;
+}
+
+std::string numberedName(size_t index, const std::string& ext) { return Format("pic_%.4d", int(index)) + ext; }
+
+} // namespace
+
+void DeleteAlbumTempFolder() { DeleteTreeForced(GetAlbumTempFolder()); }
+
+void RenameFilesTo(const std::vector<std::string>& oldPaths, const std::vector<std::string>& newPaths)
+{
+    struct Aside {
+        std::string path;
+        size_t uses = 0;
+    };
+    std::map<std::string, Aside> aside;
+    for (const std::string& old : oldPaths)
+        ++aside[old].uses;
+    size_t counter = 0;
+    for (auto& [old, a] : aside) {
+        const std::string temp =
+            ExtractFilePath(old) + Format(".renaming-%ld-%zu.tmp", long(::getpid()), counter++);
+        if (::rename(old.c_str(), temp.c_str()) == 0)
+            a.path = temp;
+    }
+    for (size_t i = 0; i < oldPaths.size() && i < newPaths.size(); ++i) {
+        Aside& a = aside[oldPaths[i]];
+        if (a.path.empty())
+            continue;
+        if (--a.uses > 0) {
+            CopyFileContents(a.path, newPaths[i], false);
+        } else if (::rename(a.path.c_str(), newPaths[i].c_str()) != 0) {
+            ::rename(a.path.c_str(), oldPaths[i].c_str());  // keep it under its old name
+        }
+    }
+}
+
+TPublisher::TPublisher(TPublishHost& host) : ProcessorCount(GetProcessorCount()), host_(host)
+{
+    smCount.SetName("smCount");
+    smCount.SetIdentifier("SMCOUNT");
+}
+
+TPublisher::~TPublisher()
+{
+    AbortWorkers();
+    workers_.clear();
+}
+
+std::vector<std::pair<int32_t, int32_t>> TPublisher::Slices(int32_t count, int32_t n)
+{
+    std::vector<std::pair<int32_t, int32_t>> slices;
+    if (count < n) {
+        slices.emplace_back(0, count - 1);
+        return slices;
+    }
+    const int32_t chunk = count / n;
+    const int32_t rest = count - chunk * n;
+    for (int32_t i = 0; i < n; ++i)
+        slices.emplace_back(i * chunk, i * chunk + chunk - 1 + (i == n - 1 ? rest : 0));
+    return slices;
+}
+
+void TPublisher::Start(const TVAProperties& properties, bool renameFiles, bool clearFolder)
+{
+    if (state_ != TState::Idle)
+        return;
+    // A run without an album folder would write into the current folder and
+    // could clear the wrong one.
+    if (Trim(properties.TargetFolder).empty()) {
+        host_.ShowError(SAlbumFolderAbsent());
+        return;
+    }
+    state_ = TState::Preparing;
+    host_.SetActionsEnabled(false, false, false);
+    FProperties = properties;
+    FRenameFiles = renameFiles;
+    stopRequested_ = false;
+    paused_ = false;
+    error_.clear();
+    workers_.clear();
+    FOutFolder.clear();
+
+    try {
+        const int32_t n = ProcessorCount + 1;
+        FRunningWorkers = 0;
+        DeleteAlbumTempFolder();
+        FViewFiles = host_.ViewFileNames();
+        FFiles = FViewFiles;
+        const std::string folder = withSlashIfNotBlank(FProperties.TargetFolder);
+        if (clearFolder)
+            MoveToTrash(folder);
+        ForceDirectories(folder + kImages + "/");
+        ForceDirectories(folder + kThumbnails + "/");
+        if (!FProperties.ResizeImages)
+            CopyImages2tmpFolderFromFilelist(FFiles, folder + kImages);
+
+        FProperties.TargetFolder = folder;
+        const int32_t count = int32_t(FFiles.size());
+        // The bar's maximum is set before any worker runs, so no step can
+        // arrive before it.
+        host_.ProgressBar().SetMax(count);
+        host_.ProgressBar().SetPosition(0);
+        for (const auto& [first, last] : Slices(count, n))
+            StartWorker(first, last);
+    } catch (const std::exception& e) {
+        AbortWorkers();
+        if (workers_.empty()) {
+            EndRun(e.what());
+            return;
+        }
+        error_ = e.what();
+    }
+    state_ = TState::Running;
+    host_.SetActionsEnabled(false, true, true);
+}
+
+void TPublisher::StartWorker(int32_t first, int32_t last)
+{
+    auto worker = std::make_unique<TReszeThread>();
+    TThreadProp& job = worker->FProps;
+    job.AlbumSettings.TargetFolder = FProperties.TargetFolder;
+    job.AlbumSettings.ThumbSize = FProperties.ThumbSize;
+    job.AlbumSettings.ResizeImages = FProperties.ResizeImages;
+    job.AlbumSettings.ImageSize = FProperties.ImageSize;
+    job.AlbumSettings.UseWidth = FProperties.UseWidth;
+    job.AlbumSettings.UseHeight = FProperties.UseHeight;
+    job.AlbumSettings.SmartResize = FProperties.SmartResize;
+    job.FileList = &FFiles;
+    job.ImagesSubfolder = kImages;
+    job.ThumbnailsSubfolder = kThumbnails;
+    job.FirstIndex = first;
+    job.LastIndex = last;
+    worker->FProgressBar = &host_.ProgressBar();
+    worker->OnTerminate = [this](TThread& t) { ResizeWorkerDone(t); };
+    {
+        TSyncMutexGuard guard(smCount);
+        ++FRunningWorkers;
+    }
+    workers_.push_back(std::move(worker));
+    workers_.back()->Resume();
+}
+
+void TPublisher::AbortWorkers()
+{
+    for (auto& w : workers_) {
+        w->Abort();
+        w->Resume();  // a paused worker has to see the request
+    }
+}
+
+void TPublisher::Stop()
+{
+    if (state_ != TState::Running)
+        return;
+    stopRequested_ = true;
+    host_.SetActionsEnabled(false, false, false);
+    AbortWorkers();
+    if (paused_) {
+        paused_ = false;
+        host_.SetPaused(false);
+    }
+}
+
+void TPublisher::PauseResume()
+{
+    if (state_ != TState::Running || stopRequested_)
+        return;
+    paused_ = !paused_;
+    for (auto& w : workers_) {
+        if (paused_)
+            w->Suspend();
+        else
+            w->Resume();
+    }
+    host_.SetPaused(paused_);
+}
+
+void TPublisher::ResizeWorkerDone(TThread& worker)
+{
+    TSyncMutexGuard guard(smCount);
+    --FRunningWorkers;
+    if (worker.HasFatalError() && error_.empty()) {
+        // The first failure ends the run: the other workers stop too.
+        error_ = worker.FatalMessage();
+        AbortWorkers();
+    }
+    if (FRunningWorkers > 0)
+        return;
+    if (!error_.empty() || stopRequested_) {
+        EndRun(error_);
+        return;
+    }
+    if (host_.ProgressBar().Position() == host_.ProgressBar().Max())
+        CompleteRun();
+    else
+        EndRun(std::string());
+}
+
+void TPublisher::CompleteRun()
+{
+    state_ = TState::Completing;
+    host_.ProgressBar().SetPosition(0);
+    host_.SetActionsEnabled(false, false, false);
+    try {
+        if (FRenameFiles) {
+            FOutFolder = withSlashIfNotBlank(FProperties.TargetFolder);
+            RedirectFileListToJpg(FFiles, FOutFolder + kImages);
+            RenameImagesToPic();
+            RenameThumbnailsToPic();
+        }
+        TGalleryPages pages(FProperties, FFiles);
+        pages.WriteGalleryPages();
+        FOutFolder = pages.OutFolder();
+        host_.ReadProjectFileList();
+        host_.OpenInBrowser("\"" + FOutFolder + "index" + "." + "html" + "\"");
+    } catch (const std::exception& e) {
+        EndRun(e.what());
+        return;
+    }
+    EndRun(std::string());
+}
+
+void TPublisher::EndRun(const std::string& error)
+{
+    workers_.clear();
+    FRunningWorkers = 0;
+    state_ = TState::Idle;
+    paused_ = false;
+    host_.ProgressBar().SetPosition(0);
+    host_.SetActionsEnabled(true, false, false);
+    if (!error.empty())
+        host_.ShowError(error);
+}
+
+void TPublisher::CopyImages2tmpFolderFromFilelist(const TFileList& list, const std::string& target)
+{
+    TProgressBar& bar = host_.ProgressBar();
+    bar.SetPosition(0);
+    bar.SetMax(int(list.size()));
+    host_.SetBusyCursor(true);
+    struct RestoreCursor {
+        TPublishHost& host;
+        ~RestoreCursor()
+        {
+            host.ProgressBar().SetPosition(0);
+            host.SetBusyCursor(false);
+        }
+    } restore{host_};
+    if (Trim(target).empty()) {
+        host_.ShowNotice(SCopyImagesBadParams());
+        return;
+    }
+    const std::string folder = WithSlash(target);
+    for (size_t i = 0; i < list.size(); ++i) {
+        // JPEG files go under their published name, so the pages find them;
+        // the workers write every other picture as JPEG.
+        if (PublishedByCopy(list[i]))
+            CopyFileContents(list[i], folder + PublishedName(list[i]), false);
+        bar.SetPosition(int(i) + 1);
+        host_.ProcessMessages();
+    }
+}
+
+void TPublisher::RenameImagesToPic()
+{
+    std::vector<std::string> newPaths;
+    for (size_t i = 0; i < FFiles.size(); ++i)
+        newPaths.push_back(ExtractFilePath(FFiles[i]) + numberedName(i, ExtractFileExt(FFiles[i])));
+    RenameFilesTo(FFiles, newPaths);
+    FFiles = newPaths;
+}
+
+void TPublisher::RenameThumbnailsToPic()
+{
+    const std::string folder = FOutFolder + kThumbnails + "/";
+    std::vector<std::string> oldPaths, newPaths;
+    for (size_t i = 0; i < FViewFiles.size(); ++i) {
+        oldPaths.push_back(folder + PublishedName(Trim(FViewFiles[i])));
+        newPaths.push_back(folder + numberedName(i, ".jpg"));
+    }
+    RenameFilesTo(oldPaths, newPaths);
+}

@@ -1,0 +1,519 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <chrono>
+#include <functional>
+#include <sys/stat.h>
+
+#include "AppFolders.h"
+#include "BrowserOpen.h"
+#include "ImageCodec.h"
+#include "ImageIO.h"
+#include "Publisher.h"
+#include "PublishNames.h"
+#include "Resample.h"
+#include "SysUtils.h"
+#include "TestSupport.h"
+#include "uResThrd.h"
+
+using testsupport::fileExists;
+using testsupport::readFile;
+using testsupport::ScratchDir;
+using testsupport::writeFile;
+
+namespace {
+
+void processUntil(const std::function<bool()>& done, int seconds = 60)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// A JPEG of the given size: a smooth picture with some detail.
+void writeJpeg(const std::string& path, int w, int h, uint8_t tone = 90)
+{
+    TBitmap bmp;
+    bmp.Allocate(w, h, 3);
+    for (int y = 0; y < h; ++y) {
+        uint8_t* row = bmp.Row(y);
+        for (int x = 0; x < w; ++x) {
+            row[3 * x] = uint8_t(tone + (x * 100) / w);
+            row[3 * x + 1] = uint8_t((y * 200) / h);
+            row[3 * x + 2] = uint8_t(((x / 8 + y / 8) % 2) ? 200 : 40);
+        }
+    }
+    WriteFileBytes(path, JpegCodec().Encode(bmp, TPictureMeta()));
+}
+
+TPictureSize sizeOf(const std::string& path)
+{
+    const std::string bytes = readFile(path);
+    const TPictureInfo info =
+        CodecFor(FileTypeOfPath(path)).ReadInfo(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    return {info.Width, info.Height};
+}
+
+class FakeBar : public TProgressBar {
+public:
+    int Position() const override { return position; }
+    void SetPosition(int p) override { position = p; }
+    int Max() const override { return max; }
+    void SetMax(int m) override { max = m; }
+    int position = 0;
+    int max = 100;
+};
+
+class FakeHost : public TPublishHost {
+public:
+    TFileList files;
+    FakeBar bar;
+    bool start = true, stop = false, pause = false, paused = false;
+    std::vector<std::string> errors, notices, opened;
+    int fileListReads = 0;
+    std::function<void()> onStep;
+
+    TFileList ViewFileNames() const override { return files; }
+    TProgressBar& ProgressBar() override { return bar; }
+    void SetActionsEnabled(bool s, bool t, bool p) override
+    {
+        start = s;
+        stop = t;
+        pause = p;
+    }
+    void SetPaused(bool p) override { paused = p; }
+    void SetBusyCursor(bool) override {}
+    void ShowNotice(const std::string& text) override { notices.push_back(text); }
+    void ShowError(const std::string& message) override { errors.push_back(message); }
+    void ProcessMessages() override { QCoreApplication::processEvents(); }
+    void ReadProjectFileList() override { ++fileListReads; }
+    void OpenInBrowser(const std::string& document) override { opened.push_back(document); }
+    bool Idle() const { return start && !stop && !pause; }
+};
+
+// A scratch program folder with a small style, a temporary folder and an
+// album folder.
+class PublishTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedProgram_ = ProgramFolder;
+        savedTemp_ = TempFolder;
+        ProgramFolder = dir.file("program/");
+        TempFolder = dir.file("tmp/");
+        QDir().mkpath(QString::fromStdString(dir.file("tmp")));
+        QDir().mkpath(QString::fromStdString(dir.file("pictures")));
+        makeStyle("mini");
+        props.TargetFolder = dir.file("album");
+        props.UseWidth = true;
+        props.SmartResize = true;
+        props.ThumbSize = 120;
+        props.ResizeImages = true;
+        props.ImageSize = 200;
+        props.StyleName = "mini";
+        props.GalleryTitle = "Title";
+        props.GalleryName = "Name";
+        props.Rows = 2;
+        props.Cols = 2;
+        props.Charset = "utf-8";
+    }
+    void TearDown() override
+    {
+        ProgramFolder = savedProgram_;
+        TempFolder = savedTemp_;
+    }
+
+    void makeStyle(const std::string& name)
+    {
+        const std::string src = dir.file("stylesrc");
+        QDir().mkpath(QString::fromStdString(src));
+        QDir().mkpath(QString::fromStdString(dir.file("program/styles")));
+        writeFile(src + "/_index.tpl", "<html><#TITLE><table><#SMALIMAGE></table><#NAVIGATION></html>\n");
+        writeFile(src + "/_smalimage.tpl", "<td><a href=\"<#PICTUREPAGE>\"><img src=\"<#THUMBNAIL>\"></a></td>");
+        writeFile(src + "/_navigation.tpl", "<a href=\"<#PREV>\">prev</a> <a href=\"<#NEXT>\">next</a>");
+        writeFile(src + "/_image.tpl", "<html><img src=\"<#IMAGE>\"><#NAVIGATION></html>\n");
+        writeFile(src + "/_imagenav.tpl", "<a href=\"<#PREV>\">p</a> <a href=\"<#THUMBNAILSPAGE>\">up</a>");
+        const int rc = testsupport::runProgram("/bin/sh", {"-c", "cd '" + src + "' && gcab -c '" +
+                                                                     dir.file("program/styles/" + name + ".cab") +
+                                                                     "' _index.tpl _smalimage.tpl _navigation.tpl "
+                                                                     "_image.tpl _imagenav.tpl"});
+        ASSERT_EQ(rc, 0);
+    }
+
+    std::vector<std::string> makePictures(int count, const std::string& prefix = "p")
+    {
+        std::vector<std::string> paths;
+        for (int i = 0; i < count; ++i) {
+            paths.push_back(dir.file("pictures/" + prefix + std::to_string(i) + ".jpg"));
+            writeJpeg(paths.back(), 64 + i % 5, 48, uint8_t(20 * (i % 10)));
+        }
+        return paths;
+    }
+
+    void publish(TPublisher& publisher, bool rename = false, bool clear = false)
+    {
+        publisher.Start(props, rename, clear);
+        processUntil([&] { return !publisher.Busy(); });
+        ASSERT_FALSE(publisher.Busy());
+    }
+
+    std::string album(const std::string& relative) const { return dir.file("album/" + relative); }
+
+    ScratchDir dir;
+    FakeHost host;
+    TVAProperties props;
+
+private:
+    std::string savedProgram_, savedTemp_;
+};
+
+} // namespace
+
+TEST(PublishSlices, ContiguousWithTheRestOnTheLast)
+{
+    using S = std::vector<std::pair<int32_t, int32_t>>;
+    EXPECT_EQ(TPublisher::Slices(10, 3), (S{{0, 2}, {3, 5}, {6, 9}}));
+    EXPECT_EQ(TPublisher::Slices(2, 3), (S{{0, 1}}));
+    EXPECT_EQ(TPublisher::Slices(3, 3), (S{{0, 0}, {1, 1}, {2, 2}}));
+    EXPECT_EQ(TPublisher::Slices(0, 3), (S{{0, -1}}));
+    EXPECT_EQ(TPublisher::Slices(5, 2), (S{{0, 1}, {2, 4}}));
+}
+
+TEST(PublishNames, PublishedNames)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/p/IMG_0001.JPG", "IMG_0001.jpg"}, {"/p/a.png.png", "a.jpg.jpg"}, {"/p/holiday.dog.d", "holiday.jpgog.jpg"},
+        {"/p/noext", "noext"},               {"/x.png/b.png", "b.jpg"},      {"summer #2.jpg", "summer #2.jpg"},
+    };
+    for (const auto& [path, name] : cases)
+        EXPECT_EQ(PublishedName(path), name) << path;
+
+    TFileList files = {"/a/b.png/c.png", "d.bmp"};
+    RedirectFileListToJpg(files, "/album.png/thumbnails");
+    EXPECT_EQ(files, (TFileList{"/album.png/thumbnails/c.jpg", "/album.png/thumbnails/d.jpg"}));
+}
+
+struct SizeCase {
+    int srcW, srcH;
+    bool smart, useWidth, useHeight, resize;
+    TPictureSize picture, thumb;  // picture {0,0}: nothing written to images
+};
+
+TEST_F(PublishTest, WorkerSizeTable)
+{
+    const SizeCase cases[] = {
+        {3000, 2000, true, false, false, true, {800, 533}, {120, 79}},
+        {2000, 3000, true, false, false, true, {533, 800}, {79, 120}},
+        {1000, 1000, true, false, false, true, {800, 800}, {120, 120}},
+        {400, 300, true, false, false, true, {800, 600}, {120, 90}},
+        {2000, 3000, false, true, false, true, {800, 1200}, {120, 180}},
+        {2000, 3000, false, true, true, true, {800, 800}, {120, 120}},
+        {3000, 2000, true, false, false, false, {0, 0}, {120, 80}},
+    };
+    for (const auto& c : cases) {
+        ScratchDir out;
+        QDir().mkpath(QString::fromStdString(out.file("images")));
+        QDir().mkpath(QString::fromStdString(out.file("thumbnails")));
+        const std::string src = out.file("IMG 1.JPG");
+        writeJpeg(src, c.srcW, c.srcH);
+        TFileList list = {src};
+        TReszeThread worker;
+        worker.FProps.AlbumSettings.TargetFolder = out.path() + "/";
+        worker.FProps.AlbumSettings.SmartResize = c.smart;
+        worker.FProps.AlbumSettings.UseWidth = c.useWidth;
+        worker.FProps.AlbumSettings.UseHeight = c.useHeight;
+        worker.FProps.AlbumSettings.ResizeImages = c.resize;
+        worker.FProps.AlbumSettings.ImageSize = 800;
+        worker.FProps.AlbumSettings.ThumbSize = 120;
+        worker.FProps.FileList = &list;
+        worker.FProps.ImagesSubfolder = "images";
+        worker.FProps.ThumbnailsSubfolder = "thumbnails";
+        worker.FProps.FirstIndex = 0;
+        worker.FProps.LastIndex = 0;
+        FakeBar bar;
+        bar.position = 0;
+        worker.FProgressBar = &bar;
+        worker.Resume();
+        worker.WaitFor();
+        ASSERT_FALSE(worker.HasFatalError()) << worker.FatalMessage();
+        const std::string where = std::to_string(c.srcW) + "x" + std::to_string(c.srcH);
+        if (c.picture.Width)
+            EXPECT_EQ(sizeOf(out.file("images/IMG 1.jpg")), c.picture) << where;
+        else
+            EXPECT_FALSE(fileExists(out.file("images/IMG 1.jpg"))) << where;
+        EXPECT_EQ(sizeOf(out.file("thumbnails/IMG 1.jpg")), c.thumb) << where;
+        EXPECT_EQ(bar.position, 1);
+    }
+}
+
+TEST_F(PublishTest, EmptySliceTouchesNoFile)
+{
+    TFileList list;
+    TReszeThread worker;
+    worker.FProps.AlbumSettings.TargetFolder = dir.file("nowhere/");
+    worker.FProps.FileList = &list;
+    worker.FProps.FirstIndex = 0;
+    worker.FProps.LastIndex = -1;
+    worker.Resume();
+    worker.WaitFor();
+    EXPECT_FALSE(worker.HasFatalError());
+    EXPECT_FALSE(fileExists(dir.file("nowhere")));
+}
+
+TEST_F(PublishTest, WholeRunWritesPicturesThumbnailsAndPagesAndOpensTheGallery)
+{
+    host.files = makePictures(10);
+    TPublisher publisher(host);
+    publisher.ProcessorCount = 2;
+    publish(publisher);
+    EXPECT_TRUE(host.errors.empty()) << host.errors.front();
+    EXPECT_TRUE(host.Idle());
+    EXPECT_EQ(host.bar.position, 0);
+    EXPECT_EQ(host.bar.max, 10);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(sizeOf(album("images/p" + std::to_string(i) + ".jpg")).Width, 200);
+        EXPECT_TRUE(fileExists(album("thumbnails/p" + std::to_string(i) + ".jpg")));
+        EXPECT_TRUE(fileExists(album("p" + std::to_string(i) + ".html")));
+    }
+    for (const char* page : {"index.html", "index1.html", "index2.html"})
+        EXPECT_TRUE(fileExists(album(page))) << page;
+    EXPECT_EQ(host.fileListReads, 1);
+    ASSERT_EQ(host.opened.size(), 1u);
+    EXPECT_EQ(host.opened[0], "\"" + album("index.html") + "\"");
+}
+
+TEST_F(PublishTest, EmptyProjectCompletesWithoutPages)
+{
+    TPublisher publisher(host);
+    publish(publisher);
+    EXPECT_TRUE(host.errors.empty());
+    EXPECT_TRUE(host.Idle());
+    EXPECT_EQ(host.bar.max, 0);
+    EXPECT_FALSE(fileExists(album("index.html")));
+    EXPECT_TRUE(DirectoryExists(album("images")));
+    EXPECT_EQ(host.opened.size(), 1u);
+}
+
+TEST_F(PublishTest, RenamingNumbersPicturesAndThumbnailsInViewOrder)
+{
+    host.files = makePictures(3);
+    TPublisher publisher(host);
+    publish(publisher, true);
+    EXPECT_TRUE(host.errors.empty());
+    for (const char* sub : {"images/", "thumbnails/"}) {
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_TRUE(fileExists(album(sub + Format("pic_%.4d.jpg", i)))) << sub << i;
+            EXPECT_FALSE(fileExists(album(sub + ("p" + std::to_string(i) + ".jpg")))) << sub << i;
+        }
+    }
+    EXPECT_EQ(sizeOf(album("images/pic_0001.jpg")).Width, 200);
+    EXPECT_TRUE(fileExists(album("pic_0002.html")));
+}
+
+TEST(PublishRename, NeverLosesAFileWhoseNameIsTaken)
+{
+    ScratchDir d;
+    // pic_0001.jpg stands at position 0 and its new name is taken by the
+    // entry at position 1; two entries share one file.
+    writeFile(d.file("pic_0001.jpg"), "A");
+    writeFile(d.file("b.jpg"), "B");
+    writeFile(d.file("pic_0002.jpg"), "C");
+    const std::vector<std::string> oldPaths = {d.file("pic_0001.jpg"), d.file("b.jpg"), d.file("pic_0002.jpg"),
+                                               d.file("b.jpg")};
+    std::vector<std::string> newPaths;
+    for (int i = 0; i < 4; ++i)
+        newPaths.push_back(d.file(Format("pic_%.4d.jpg", i)));
+    RenameFilesTo(oldPaths, newPaths);
+    EXPECT_EQ(readFile(d.file("pic_0000.jpg")), "A");
+    EXPECT_EQ(readFile(d.file("pic_0001.jpg")), "B");
+    EXPECT_EQ(readFile(d.file("pic_0002.jpg")), "C");
+    EXPECT_EQ(readFile(d.file("pic_0003.jpg")), "B");
+    EXPECT_FALSE(fileExists(d.file("b.jpg")));
+    EXPECT_EQ(QDir(QString::fromStdString(d.path())).entryList(QDir::Files | QDir::Hidden).size(), 4);
+}
+
+TEST_F(PublishTest, RepublishingWithoutClearingKeepsOldFiles)
+{
+    host.files = makePictures(2);
+    ForceDirectories(album(""));
+    writeFile(album("index3.html"), "old page");
+    TPublisher publisher(host);
+    publish(publisher);
+    EXPECT_EQ(readFile(album("index3.html")), "old page");
+    EXPECT_TRUE(fileExists(album("index.html")));
+}
+
+TEST_F(PublishTest, ClearingMovesTheOldAlbumIntoTheTrash)
+{
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir.file("data")));
+    host.files = makePictures(2);
+    ForceDirectories(album(""));
+    writeFile(album("index3.html"), "old page");
+    TPublisher publisher(host);
+    publish(publisher, false, true);
+    qputenv("XDG_DATA_HOME", saved);
+    EXPECT_FALSE(fileExists(album("index3.html")));
+    EXPECT_TRUE(fileExists(album("index.html")));
+    EXPECT_EQ(readFile(dir.file("data/Trash/files/album/index3.html")), "old page");
+}
+
+TEST_F(PublishTest, ResizingOffPublishesEveryPictureAsJpegUnderItsPublishedName)
+{
+    host.files = makePictures(1);  // p0.jpg: copied unchanged
+    const std::string upper = dir.file("pictures/UP.JPG");
+    writeJpeg(upper, 50, 40);
+    host.files.push_back(upper);
+    props.ResizeImages = false;
+    TPublisher publisher(host);
+    publish(publisher);
+    EXPECT_TRUE(host.errors.empty()) << host.errors.front();
+    EXPECT_EQ(readFile(album("images/p0.jpg")), readFile(host.files[0]));
+    EXPECT_EQ(readFile(album("images/UP.jpg")), readFile(upper));
+    EXPECT_TRUE(fileExists(album("thumbnails/UP.jpg")));
+    EXPECT_EQ(sizeOf(album("thumbnails/p0.jpg")).Width, 120);
+}
+
+TEST_F(PublishTest, AnUnreadablePictureEndsTheRunWithItsMessage)
+{
+    host.files = makePictures(6);
+    host.files[3] = dir.file("pictures/missing.jpg");
+    TPublisher publisher(host);
+    publisher.ProcessorCount = 1;
+    publish(publisher);
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_NE(host.errors[0].find("Cannot open file \"" + dir.file("pictures/missing.jpg") + "\""),
+              std::string::npos)
+        << host.errors[0];
+    EXPECT_TRUE(host.Idle());
+    EXPECT_EQ(host.bar.position, 0);
+    EXPECT_FALSE(fileExists(album("index.html")));
+    EXPECT_TRUE(host.opened.empty());
+}
+
+TEST_F(PublishTest, ACompletionErrorEndsTheRunWithItsMessage)
+{
+    host.files = makePictures(2);
+    props.StyleName = "nosuchstyle";
+    TPublisher publisher(host);
+    publish(publisher);
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0].rfind("Cabinet not found [0x0001].", 0), 0u) << host.errors[0];
+    EXPECT_TRUE(host.Idle());
+}
+
+TEST_F(PublishTest, BlankAlbumFolderIsRefused)
+{
+    host.files = makePictures(1);
+    props.TargetFolder = "   ";
+    TPublisher publisher(host);
+    publisher.Start(props, false, true);
+    EXPECT_FALSE(publisher.Busy());
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0], "Album folder absent.");
+}
+
+TEST_F(PublishTest, StopEndsTheRunWithinAPicturePerWorker)
+{
+    host.files = makePictures(60);
+    TPublisher publisher(host);
+    publisher.ProcessorCount = 2;  // three workers
+    publisher.Start(props, false, false);
+    EXPECT_TRUE(host.stop && host.pause && !host.start);
+    processUntil([&] { return host.bar.position >= 3; });
+    const int atStop = host.bar.position;
+    publisher.Stop();
+    processUntil([&] { return !publisher.Busy(); });
+    EXPECT_TRUE(host.Idle());
+    EXPECT_TRUE(host.errors.empty());
+    EXPECT_FALSE(fileExists(album("index.html")));
+    const int written = QDir(QString::fromStdString(album("thumbnails"))).entryList(QDir::Files).size();
+    EXPECT_LE(written, atStop + 3 + 3);  // steps under way, plus one picture each
+    EXPECT_LT(written, 60);
+}
+
+TEST_F(PublishTest, PauseHoldsEveryWorkerUntilResumed)
+{
+    host.files = makePictures(30);
+    TPublisher publisher(host);
+    publisher.ProcessorCount = 2;
+    publisher.Start(props, false, false);
+    publisher.PauseResume();
+    EXPECT_TRUE(host.paused);
+    for (int i = 0; i < 30; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const int held = host.bar.position;
+    for (int i = 0; i < 30; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(host.bar.position, held);
+    EXPECT_LT(held, 30);
+    publisher.PauseResume();
+    EXPECT_FALSE(host.paused);
+    processUntil([&] { return !publisher.Busy(); });
+    EXPECT_TRUE(host.errors.empty());
+    EXPECT_TRUE(fileExists(album("index.html")));
+}
+
+TEST_F(PublishTest, TransparentAreasBecomeMidGray)
+{
+    // Left half fully transparent red, right half opaque blue.
+    TBitmap bmp;
+    bmp.Allocate(80, 40, 4);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 80; ++x) {
+            uint8_t* p = bmp.Row(y) + 4 * x;
+            const bool left = x < 40;
+            p[0] = left ? 255 : 0;
+            p[1] = 0;
+            p[2] = left ? 0 : 255;
+            p[3] = left ? 0 : 255;
+        }
+    const std::string src = dir.file("pictures/clear.png");
+    WriteFileBytes(src, PngCodec().Encode(bmp, TPictureMeta()));
+    host.files = {src};
+    TPublisher publisher(host);
+    publish(publisher);
+    ASSERT_TRUE(host.errors.empty()) << host.errors.front();
+    for (const char* file : {"images/clear.jpg", "thumbnails/clear.jpg"}) {
+        TBitmap out;
+        TImageIO io(out);
+        io.LoadFromFile(album(file));
+        ASSERT_EQ(out.Channels, 3);
+        const uint8_t* gray = out.Row(out.Height / 2) + 3 * (out.Width / 8);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(gray[c], 128, 6) << file << " channel " << c;
+        const uint8_t* blue = out.Row(out.Height / 2) + 3 * (out.Width * 7 / 8);
+        EXPECT_GT(blue[2], 200) << file;
+        EXPECT_LT(blue[0], 50) << file;
+    }
+}
+
+TEST(BrowserOpen, StartsTheDesktopHandlerWithThePageAsItsOneArgument)
+{
+    ScratchDir d;
+    const std::string bin = d.file("bin");
+    QDir().mkpath(QString::fromStdString(bin));
+    const std::string record = d.file("argument.txt");
+    writeFile(bin + "/xdg-open", "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" + record + "'\n");
+    ::chmod((bin + "/xdg-open").c_str(), 0755);
+    const std::string album = d.file("My Album/");
+    QDir().mkpath(QString::fromStdString(album));
+    writeFile(album + "index.html", "<html></html>");
+
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(bin) + ":" + savedPath);
+    EXPECT_EQ(FindExecutableFor("\"" + album + "index.html\""), bin + "/xdg-open");
+    EXPECT_EQ(FindExecutableFor("\"" + album + "missing.html\""), "");
+    OpenInBrowser("\"" + album + "index.html\"");
+    processUntil([&] { return fileExists(record) && !readFile(record).empty(); }, 20);
+    EXPECT_EQ(readFile(record), "1|" + album + "index.html");
+
+    // Without a handler on PATH nothing happens and nothing is reported.
+    qputenv("PATH", QByteArray::fromStdString(d.file("empty")));
+    EXPECT_EQ(FindExecutableFor("\"" + album + "index.html\""), "");
+    OpenInBrowser("\"" + album + "index.html\"");
+    qputenv("PATH", savedPath);
+}
