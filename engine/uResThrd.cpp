@@ -87,10 +87,8 @@ void TReszeThread::ProcessPicture(int32_t index)
     const std::string name = PublishedName(source);
     const std::string& folder = s.TargetFolder;
     if (s.ResizeImages || writeFullSize) {
-        if (pictureSize)
-            ResampleBicubic(bitmap, pictureSize->Width, pictureSize->Height);
-        else if (bitmap.Width != full.Width || bitmap.Height != full.Height)
-            ResampleBicubic(bitmap, full.Width, full.Height);
+        if (bitmap.Width != current.Width || bitmap.Height != current.Height)
+            ResampleBicubic(bitmap, current.Width, current.Height);
         WriteUnderLock(folder + FProps.ImagesSubfolder + "/" + name, JpegCodec().Encode(bitmap, info.Meta));
     }
     if (thumbSize)

@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include <exception>
+#include <utility>
 
 #include "SysUtils.h"
 
@@ -29,10 +30,17 @@ std::string messageOf(std::exception_ptr e)
 
 } // namespace
 
+struct TThread::SyncCall {
+    const std::function<void()>* fn = nullptr;
+    std::exception_ptr error;
+    bool done = false;
+};
+
 TThread::TThread() = default;
 
 TThread::~TThread()
 {
+    alive_.reset();
     {
         std::lock_guard<std::mutex> lock(mutex_);
         terminated_ = true;
@@ -107,17 +115,36 @@ void TThread::WaitFor()
     if (!started_)
         return;
     while (!finished_) {
-        if (mainThread) {
-            // The worker may be waiting on a synchronised call that only the
-            // main thread can run.
+        if (mainThread && pendingSync_) {
+            // The worker waits for the main thread: serve its call here.
             lock.unlock();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            ServeSync();
             lock.lock();
-            cond_.wait_for(lock, std::chrono::milliseconds(1));
-        } else {
-            cond_.wait(lock);
+            continue;
         }
+        cond_.wait(lock);
     }
+}
+
+void TThread::ServeSync()
+{
+    std::shared_ptr<SyncCall> call;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        call = std::exchange(pendingSync_, nullptr);
+    }
+    if (!call)
+        return;
+    try {
+        (*call->fn)();
+    } catch (...) {
+        call->error = std::current_exception();
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        call->done = true;
+    }
+    cond_.notify_all();
 }
 
 void TThread::CheckSuspended()
@@ -133,19 +160,25 @@ void TThread::Synchronize(const std::function<void()>& fn)
         fn();
         return;
     }
-    std::exception_ptr error;
+    auto call = std::make_shared<SyncCall>();
+    call->fn = &fn;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pendingSync_ = call;
+    }
+    cond_.notify_all();  // a WaitFor in the main thread serves it
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [&fn, &error] {
-            try {
-                fn();
-            } catch (...) {
-                error = std::current_exception();
-            }
+        [this, alive = weakAlive_] {
+            if (!alive.expired())
+                ServeSync();
         },
-        Qt::BlockingQueuedConnection);
-    if (error)
-        std::rethrow_exception(error);
+        Qt::QueuedConnection);
+    std::unique_lock<std::mutex> lock(mutex_);
+    cond_.wait(lock, [&] { return call->done; });
+    lock.unlock();
+    if (call->error)
+        std::rethrow_exception(call->error);
 }
 
 void TThread::Run()
@@ -164,10 +197,9 @@ void TThread::Run()
     cond_.notify_all();
 
     if (QCoreApplication* app = QCoreApplication::instance()) {
-        std::weak_ptr<Alive> alive = alive_;
         QMetaObject::invokeMethod(
             app,
-            [this, alive] {
+            [this, alive = weakAlive_] {
                 if (alive.expired() || !OnTerminate)
                     return;
                 // The handler may free this thread object.

@@ -18,6 +18,7 @@ public:
     TThread(const TThread&) = delete;
     TThread& operator=(const TThread&) = delete;
     // Asks the thread to stop, lets a suspended thread go on, and waits.
+    // The termination event of a thread object being destroyed is dropped.
     virtual ~TThread();
 
     // Starts the thread the first time; afterwards lets a suspended thread
@@ -32,8 +33,8 @@ public:
     void Terminate();
     bool Terminated() const;
 
-    // Waits until Execute has ended. In the main thread, pending
-    // synchronised calls are served meanwhile.
+    // Waits until Execute has ended. In the main thread, the thread's
+    // synchronised calls are served meanwhile (no other events are).
     void WaitFor();
     bool Finished() const;
 
@@ -56,10 +57,16 @@ protected:
     void CheckSuspended();
 
 private:
+    struct SyncCall;
     void Run();
+    // Runs the pending synchronised call, if any, in the calling (main)
+    // thread.
+    void ServeSync();
 
     struct Alive {};
     std::shared_ptr<Alive> alive_ = std::make_shared<Alive>();
+    // Read by the worker while the destructor may reset alive_.
+    const std::weak_ptr<Alive> weakAlive_{alive_};
     std::thread thread_;
     mutable std::mutex mutex_;
     std::condition_variable cond_;
@@ -69,4 +76,5 @@ private:
     bool finished_ = false;
     std::string fatalMessage_;
     bool fatal_ = false;
+    std::shared_ptr<SyncCall> pendingSync_;
 };
