@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "AppFolders.h"
+#include "GallerySupport.h"
 #include "BrowserOpen.h"
 #include "ImageCodec.h"
 #include "ImageIO.h"
@@ -31,22 +32,6 @@ void processUntil(const std::function<bool()>& done, int seconds = 60)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!done() && std::chrono::steady_clock::now() < deadline)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-// A JPEG of the given size: a smooth picture with some detail.
-void writeJpeg(const std::string& path, int w, int h, uint8_t tone = 90)
-{
-    TBitmap bmp;
-    bmp.Allocate(w, h, 3);
-    for (int y = 0; y < h; ++y) {
-        uint8_t* row = bmp.Row(y);
-        for (int x = 0; x < w; ++x) {
-            row[3 * x] = uint8_t(tone + (x * 100) / w);
-            row[3 * x + 1] = uint8_t((y * 200) / h);
-            row[3 * x + 2] = uint8_t(((x / 8 + y / 8) % 2) ? 200 : 40);
-        }
-    }
-    WriteFileBytes(path, JpegCodec().Encode(bmp, TPictureMeta()));
 }
 
 TPictureSize sizeOf(const std::string& path)
@@ -96,17 +81,19 @@ public:
 
 // A scratch program folder with a small style, a temporary folder and an
 // album folder.
-class PublishTest : public ::testing::Test {
+class PublishTest : public gallerysupport::ScratchProgramFolders {
 protected:
     void SetUp() override
     {
-        savedProgram_ = ProgramFolder;
-        savedTemp_ = TempFolder;
-        ProgramFolder = dir.file("program/");
-        TempFolder = dir.file("tmp/");
-        QDir().mkpath(QString::fromStdString(dir.file("tmp")));
-        QDir().mkpath(QString::fromStdString(dir.file("pictures")));
-        makeStyle("mini");
+        ScratchProgramFolders::SetUp();
+        ForceDirectories(dir.file("pictures"));
+        gallerysupport::packCabinet(ProgramFolder + "styles/mini.cab",
+                                    {{"_index.tpl", "<html><#TITLE><table><#SMALIMAGE></table><#NAVIGATION></html>\n"},
+                                     {"_smalimage.tpl", "<td><a href=\"<#PICTUREPAGE>\"><img src=\"<#THUMBNAIL>\"></a></td>"},
+                                     {"_navigation.tpl", "<a href=\"<#PREV>\">prev</a> <a href=\"<#NEXT>\">next</a>"},
+                                     {"_image.tpl", "<html><img src=\"<#IMAGE>\"><#NAVIGATION></html>\n"},
+                                     {"_imagenav.tpl", "<a href=\"<#PREV>\">p</a> <a href=\"<#THUMBNAILSPAGE>\">up</a>"}},
+                                    dir.file("stylesrc"));
         props.TargetFolder = dir.file("album");
         props.UseWidth = true;
         props.SmartResize = true;
@@ -120,35 +107,13 @@ protected:
         props.Cols = 2;
         props.Charset = "utf-8";
     }
-    void TearDown() override
-    {
-        ProgramFolder = savedProgram_;
-        TempFolder = savedTemp_;
-    }
-
-    void makeStyle(const std::string& name)
-    {
-        const std::string src = dir.file("stylesrc");
-        QDir().mkpath(QString::fromStdString(src));
-        QDir().mkpath(QString::fromStdString(dir.file("program/styles")));
-        writeFile(src + "/_index.tpl", "<html><#TITLE><table><#SMALIMAGE></table><#NAVIGATION></html>\n");
-        writeFile(src + "/_smalimage.tpl", "<td><a href=\"<#PICTUREPAGE>\"><img src=\"<#THUMBNAIL>\"></a></td>");
-        writeFile(src + "/_navigation.tpl", "<a href=\"<#PREV>\">prev</a> <a href=\"<#NEXT>\">next</a>");
-        writeFile(src + "/_image.tpl", "<html><img src=\"<#IMAGE>\"><#NAVIGATION></html>\n");
-        writeFile(src + "/_imagenav.tpl", "<a href=\"<#PREV>\">p</a> <a href=\"<#THUMBNAILSPAGE>\">up</a>");
-        const int rc = testsupport::runProgram("/bin/sh", {"-c", "cd '" + src + "' && gcab -c '" +
-                                                                     dir.file("program/styles/" + name + ".cab") +
-                                                                     "' _index.tpl _smalimage.tpl _navigation.tpl "
-                                                                     "_image.tpl _imagenav.tpl"});
-        ASSERT_EQ(rc, 0);
-    }
 
     std::vector<std::string> makePictures(int count, const std::string& prefix = "p")
     {
         std::vector<std::string> paths;
         for (int i = 0; i < count; ++i) {
             paths.push_back(dir.file("pictures/" + prefix + std::to_string(i) + ".jpg"));
-            writeJpeg(paths.back(), 64 + i % 5, 48, uint8_t(20 * (i % 10)));
+            gallerysupport::writeJpeg(paths.back(), 64 + i % 5, 48);
         }
         return paths;
     }
@@ -162,12 +127,8 @@ protected:
 
     std::string album(const std::string& relative) const { return dir.file("album/" + relative); }
 
-    ScratchDir dir;
     FakeHost host;
     TVAProperties props;
-
-private:
-    std::string savedProgram_, savedTemp_;
 };
 
 } // namespace
@@ -218,7 +179,7 @@ TEST_F(PublishTest, WorkerSizeTable)
         QDir().mkpath(QString::fromStdString(out.file("images")));
         QDir().mkpath(QString::fromStdString(out.file("thumbnails")));
         const std::string src = out.file("IMG 1.JPG");
-        writeJpeg(src, c.srcW, c.srcH);
+        gallerysupport::writeJpeg(src, c.srcW, c.srcH);
         TFileList list = {src};
         TReszeThread worker;
         worker.FProps.AlbumSettings.TargetFolder = out.path() + "/";
@@ -365,7 +326,7 @@ TEST_F(PublishTest, ResizingOffPublishesEveryPictureAsJpegUnderItsPublishedName)
 {
     host.files = makePictures(1);  // p0.jpg: copied unchanged
     const std::string upper = dir.file("pictures/UP.JPG");
-    writeJpeg(upper, 50, 40);
+    gallerysupport::writeJpeg(upper, 50, 40);
     host.files.push_back(upper);
     props.ResizeImages = false;
     TPublisher publisher(host);
