@@ -32,13 +32,9 @@ void PutIndex(const TDibHeader& h, TBitmap& bitmap, int32_t x, int32_t row, uint
     }
 }
 
-void DecodeRows(const TDibHeader& h, const uint8_t* data, size_t size, TBitmap& bitmap, const char* format)
+void DecodeRows(const TDibHeader& h, const uint8_t* data, TBitmap& bitmap)
 {
     const size_t stride = h.Stride();
-    const size_t rowBytes = (size_t(h.Width) * h.BitCount + 7) / 8;
-    // The last row's padding is often left out.
-    if (size < stride * size_t(h.Height - 1) + rowBytes)
-        throw ReadError(format, "data truncated");
     const bool masked = h.BitCount == 16 || h.BitCount == 32;
     for (int32_t row = 0; row < h.Height; ++row) {
         const uint8_t* in = data + size_t(row) * stride;
@@ -190,12 +186,17 @@ TDibHeader ReadDibHeader(TByteReader& r)
 
 void DecodeDibPixels(const TDibHeader& h, const uint8_t* data, size_t size, TBitmap& bitmap, const char* format)
 {
+    const bool rle = h.Compression == kRle8 || h.Compression == kRle4;
+    // Checked before allocating: a damaged size must not cost memory. The
+    // last row's padding is often left out.
+    if (!rle && size < h.Stride() * size_t(h.Height - 1) + (size_t(h.Width) * h.BitCount + 7) / 8)
+        throw ReadError(format, "data truncated");
     const bool alpha = (h.BitCount == 16 || h.BitCount == 32) && h.Masks[3] != 0;
     bitmap.Allocate(h.Width, h.Height, alpha ? 4 : 3);
     bitmap.BitDepth = h.BitCount;
-    if (h.Compression == kRle8 || h.Compression == kRle4)
+    if (rle)
         DecodeRle(h, data, size, bitmap, format);
     else
-        DecodeRows(h, data, size, bitmap, format);
+        DecodeRows(h, data, bitmap);
     DropAlphaIfAllZero(bitmap);
 }

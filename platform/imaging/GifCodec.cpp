@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "CodecUtils.h"
 #include "ColorQuantizer.h"
@@ -35,7 +36,8 @@ int ReadBytes(GifFileType* gif, GifByteType* dst, int count)
 {
     auto* in = static_cast<TGifInput*>(gif->UserData);
     const size_t n = std::min(size_t(std::max(count, 0)), in->Size - in->Pos);
-    std::memcpy(dst, in->Data + in->Pos, n);
+    if (n > 0)
+        std::memcpy(dst, in->Data + in->Pos, n);
     in->Pos += n;
     return int(n);
 }
@@ -51,23 +53,33 @@ int WriteBytes(GifFileType* gif, const GifByteType* src, int count)
     return count;
 }
 
+struct TDGifClose {
+    void operator()(GifFileType* gif) const
+    {
+        int error = 0;
+        DGifCloseFile(gif, &error);
+    }
+};
+
+struct TEGifClose {
+    void operator()(GifFileType* gif) const
+    {
+        int error = 0;
+        EGifCloseFile(gif, &error);
+    }
+};
+
 class TGifReader {
 public:
     TGifReader(const uint8_t* data, size_t size) : input_{data, size, 0}
     {
         int error = 0;
-        gif_ = DGifOpen(&input_, ReadBytes, &error);
-        if (!gif_)
+        file_.reset(DGifOpen(&input_, ReadBytes, &error));
+        if (!file_)
             throw ReadError(kFormat, GifMessage(error));
+        gif_ = file_.get();
         ToFirstImage();
     }
-    ~TGifReader()
-    {
-        int error = 0;
-        DGifCloseFile(gif_, &error);
-    }
-    TGifReader(const TGifReader&) = delete;
-    TGifReader& operator=(const TGifReader&) = delete;
 
     TPictureInfo Info() const
     {
@@ -162,6 +174,7 @@ private:
     }
 
     TGifInput input_;
+    std::unique_ptr<GifFileType, TDGifClose> file_;
     GifFileType* gif_ = nullptr;
     int transparent_ = NO_TRANSPARENT_COLOR;
 };
@@ -171,19 +184,11 @@ public:
     TGifWriter()
     {
         int error = 0;
-        gif_ = EGifOpen(&out_, WriteBytes, &error);
-        if (!gif_)
+        file_.reset(EGifOpen(&out_, WriteBytes, &error));
+        if (!file_)
             throw WriteError(kFormat, GifMessage(error));
+        gif_ = file_.get();
     }
-    ~TGifWriter()
-    {
-        if (gif_) {
-            int error = 0;
-            EGifCloseFile(gif_, &error);
-        }
-    }
-    TGifWriter(const TGifWriter&) = delete;
-    TGifWriter& operator=(const TGifWriter&) = delete;
 
     std::vector<uint8_t> Write(const TBitmap& bitmap)
     {
@@ -218,8 +223,7 @@ public:
             Check(EGifPutLine(gif_, line.data(), bitmap.Width));
         }
         int error = 0;
-        const int closed = EGifCloseFile(gif_, &error);
-        gif_ = nullptr;
+        const int closed = EGifCloseFile(file_.release(), &error);
         if (closed == GIF_ERROR)
             throw WriteError(kFormat, GifMessage(error));
         return std::move(out_);
@@ -233,6 +237,7 @@ private:
     }
 
     std::vector<uint8_t> out_;
+    std::unique_ptr<GifFileType, TEGifClose> file_;
     GifFileType* gif_ = nullptr;
 };
 

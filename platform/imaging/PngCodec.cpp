@@ -118,6 +118,20 @@ size_t CompressedLength(const uint8_t* data, size_t size)
     return total;
 }
 
+// libpng's structures, freed however the decoder or encoder that holds
+// them ends (also when its constructor throws).
+struct TPngReadStructs {
+    png_structp Png = nullptr;
+    png_infop Info = nullptr;
+    ~TPngReadStructs() { png_destroy_read_struct(&Png, Info ? &Info : nullptr, nullptr); }
+};
+
+struct TPngWriteStructs {
+    png_structp Png = nullptr;
+    png_infop Info = nullptr;
+    ~TPngWriteStructs() { png_destroy_write_struct(&Png, Info ? &Info : nullptr); }
+};
+
 class TPngDecoder {
 public:
     TPngDecoder(const uint8_t* data, size_t size)
@@ -126,16 +140,17 @@ public:
             throw ReadError(kFormat, "not a PNG file");
         io_.Data = data;
         io_.Size = size;
-        png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, &io_, OnError, OnWarning);
-        if (png_)
-            info_ = png_create_info_struct(png_);
-        if (!png_ || !info_)
+        s_.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &io_, OnError, OnWarning);
+        if (s_.Png)
+            s_.Info = png_create_info_struct(s_.Png);
+        if (!s_.Png || !s_.Info)
             throw ReadError(kFormat, "out of memory");
+        png_ = s_.Png;
+        info_ = s_.Info;
         png_set_read_fn(png_, &io_, ReadBytes);
         if (!ReadHeader(png_, info_))
             Fail();
     }
-    ~TPngDecoder() { png_destroy_read_struct(&png_, info_ ? &info_ : nullptr, nullptr); }
     TPngDecoder(const TPngDecoder&) = delete;
     TPngDecoder& operator=(const TPngDecoder&) = delete;
 
@@ -169,6 +184,7 @@ private:
     [[noreturn]] void Fail() const { throw ReadError(kFormat, io_.Message); }
 
     TPngIO io_;
+    TPngReadStructs s_;
     png_structp png_ = nullptr;
     png_infop info_ = nullptr;
 };
@@ -178,14 +194,15 @@ public:
     TPngEncoder()
     {
         io_.Out = &out_;
-        png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, &io_, OnError, OnWarning);
-        if (png_)
-            info_ = png_create_info_struct(png_);
-        if (!png_ || !info_)
+        s_.Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &io_, OnError, OnWarning);
+        if (s_.Png)
+            s_.Info = png_create_info_struct(s_.Png);
+        if (!s_.Png || !s_.Info)
             throw WriteError(kFormat, "out of memory");
+        png_ = s_.Png;
+        info_ = s_.Info;
         png_set_write_fn(png_, &io_, WriteBytes, FlushNothing);
     }
-    ~TPngEncoder() { png_destroy_write_struct(&png_, info_ ? &info_ : nullptr); }
     TPngEncoder(const TPngEncoder&) = delete;
     TPngEncoder& operator=(const TPngEncoder&) = delete;
 
@@ -202,6 +219,7 @@ public:
 private:
     TPngIO io_;
     std::vector<uint8_t> out_;
+    TPngWriteStructs s_;
     png_structp png_ = nullptr;
     png_infop info_ = nullptr;
 };

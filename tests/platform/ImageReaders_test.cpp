@@ -39,7 +39,8 @@ TEST_P(MagickPictures, DecodeLikeImageMagick)
     testsupport::ScratchDir dir;
     const std::string source = WriteSource(dir, TestBitmap(37, 23, c.SourceChannels), "source.png");
     const std::string out = dir.file(c.File);
-    std::vector<std::string> args = {source};
+    // Without dithering ImageMagick reduces colours many times faster.
+    std::vector<std::string> args = {source, "+dither"};
     args.insert(args.end(), c.Options.begin(), c.Options.end());
     args.push_back(std::string(c.OutputPrefix) + out);
     Magick(args);
@@ -196,12 +197,11 @@ TEST(FaxPages, DecodeToThePictureOnAWhitePage)
     REQUIRE_MAGICK();
     testsupport::ScratchDir dir;
     const std::string source = WriteSource(dir, TestBitmap(37, 23, 3), "source.png");
+    Magick({source, "-threshold", "50%", "fax:" + dir.file("a.g3n")});
+    const std::string fax = testsupport::readFile(dir.file("a.g3n"));
+    const TDecoded expected = DecodeAs(Magick({source, "-threshold", "50%", "pbm:-"}), "a.pbm");
     for (const char* name : {"a.g3n", "a.g3f", "a.fax"}) {
-        const std::string fax = dir.file(name);
-        Magick({source, "-monochrome", std::string("fax:") + fax});
-        const std::string pbm = Magick({source, "-monochrome", "pbm:-"});
-        const TDecoded expected = DecodeAs(pbm, "a.pbm");
-        const TDecoded d = DecodeAs(testsupport::readFile(fax), fax);
+        const TDecoded d = DecodeAs(fax, name);
         ASSERT_EQ(d.Bitmap.Width, 1728);
         ASSERT_EQ(d.Bitmap.Height, 23);
         EXPECT_EQ(d.Bitmap.BitDepth, 1);
