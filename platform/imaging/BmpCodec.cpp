@@ -37,27 +37,29 @@ TBmpLayout ReadLayout(const uint8_t* data, size_t size)
     return layout;
 }
 
+TPictureInfo InfoOf(const TDibHeader& h)
+{
+    TPictureInfo info;
+    info.Width = h.Width;
+    info.Height = h.Height;
+    info.BitDepth = h.BitCount;
+    return info;
+}
+
 class TBmpCodec : public TImageCodec {
 public:
     const char* Name() const override { return kFormat; }
 
     TPictureInfo ReadInfo(const uint8_t* data, size_t size) const override
     {
-        const TDibHeader h = ReadLayout(data, size).Header;
-        TPictureInfo info;
-        info.Width = h.Width;
-        info.Height = h.Height;
-        info.BitDepth = h.BitCount;
-        return info;
+        return InfoOf(ReadLayout(data, size).Header);
     }
 
     void Decode(const uint8_t* data, size_t size, const TDecodeRequest&, TBitmap& bitmap,
                 TPictureInfo& info) const override
     {
         const TBmpLayout layout = ReadLayout(data, size);
-        info = ReadInfo(data, size);
-        if (layout.PixelOffset > size)
-            throw ReadError(kFormat, "data truncated");
+        info = InfoOf(layout.Header);
         DecodeDibPixels(layout.Header, data + layout.PixelOffset, size - layout.PixelOffset, bitmap, kFormat);
     }
 

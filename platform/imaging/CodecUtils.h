@@ -29,10 +29,7 @@ public:
     TByteReader(const uint8_t* data, size_t size, const char* format) : data_(data), size_(size), format_(format) {}
 
     size_t Pos() const { return pos_; }
-    size_t Size() const { return size_; }
     size_t Remaining() const { return size_ - pos_; }
-    const uint8_t* Data() const { return data_; }
-    const uint8_t* Here() const { return data_ + pos_; }
     const char* Format() const { return format_; }
 
     void Seek(size_t pos);
