@@ -11,7 +11,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools
   # pictures
   libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev zlib1g-dev
-  libopenjp2-7-dev libtiff-dev libgif-dev libwmf-dev
+  libopenjp2-7-dev libtiff-dev libgif-dev
   # cabinets
   libmspack-dev gcab libgcab-dev
   # tests and the peers they compare with
