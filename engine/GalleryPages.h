@@ -62,6 +62,9 @@ private:
     void WriteImagePage();
     std::string PlaceCells();
     std::string EncodingMeta() const;
+    // The tags index and picture pages share: the small credit, the title,
+    // the encoding and the gallery name. False for any other tag.
+    bool GalleryHeadTag(const std::string& tag, std::string& replaceText) const;
 
     // The five OnHTMLTag handlers, one per producer.
     void ppIndexHTMLTag(const std::string& tag, std::string& replaceText);

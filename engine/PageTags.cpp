@@ -64,11 +64,9 @@ std::string TGalleryPages::EncodingMeta() const
     return "<META http-equiv=Content-Type content=\"text/html; charset=" + FProperties.Charset + "\">";
 }
 
-void TGalleryPages::ppIndexHTMLTag(const std::string& tag, std::string& r)
+bool TGalleryPages::GalleryHeadTag(const std::string& tag, std::string& r) const
 {
-    if (tag == "COPYRIGHT")
-        r = EncodeForPage(GetCreditText());
-    else if (tag == "COPYRIGHTSMALL")
+    if (tag == "COPYRIGHTSMALL")
         r = EncodeForPage(GetCreditTextSmall());
     else if (tag == "TITLE")
         r = EncodeForPage(FProperties.GalleryTitle);
@@ -76,6 +74,17 @@ void TGalleryPages::ppIndexHTMLTag(const std::string& tag, std::string& r)
         r = EncodingMeta();
     else if (tag == "GALLERYNAME")
         r = EncodeForPage(FProperties.GalleryName);
+    else
+        return false;
+    return true;
+}
+
+void TGalleryPages::ppIndexHTMLTag(const std::string& tag, std::string& r)
+{
+    if (GalleryHeadTag(tag, r))
+        return;
+    if (tag == "COPYRIGHT")
+        r = EncodeForPage(GetCreditText());
     else if (tag == "NAVIGATION")
         r = Count() > PageSize() ? "<#NAVIGATION>" : "";
     else if (tag == "SMALIMAGE")
@@ -121,16 +130,10 @@ void TGalleryPages::ppSmalImageHTMLTag(const std::string& tag, std::string& r)
 
 void TGalleryPages::ppImageHTMLTag(const std::string& tag, std::string& r)
 {
+    if (GalleryHeadTag(tag, r))
+        return;
     const int32_t c = FCurImage;
-    if (tag == "COPYRIGHTSMALL")
-        r = EncodeForPage(GetCreditTextSmall());
-    else if (tag == "TITLE")
-        r = EncodeForPage(FProperties.GalleryTitle);
-    else if (tag == "ENCODING")
-        r = EncodingMeta();
-    else if (tag == "GALLERYNAME")
-        r = EncodeForPage(FProperties.GalleryName);
-    else if (tag == "NAVIGATION")
+    if (tag == "NAVIGATION")
         r = Count() > 1 ? "<#NAVIGATION>" : "";
     else if (tag == "IMAGE")
         r = GetImageRef(c);

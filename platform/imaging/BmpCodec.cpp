@@ -67,8 +67,7 @@ public:
 
     std::vector<uint8_t> Encode(const TBitmap& bitmap, const TPictureMeta&) const override
     {
-        if (bitmap.Empty())
-            throw WriteError(kFormat, "the picture is empty");
+        CheckEncodable(kFormat, bitmap);
         const bool alpha = bitmap.HasAlpha();
         const uint32_t bits = alpha ? 32 : 24;
         const uint32_t headerSize = alpha ? 108 : 40;  // BITMAPV4HEADER carries the alpha mask

@@ -10,6 +10,14 @@ EImageError WriteError(const char* format, const std::string& problem)
     return EImageError(std::string("Cannot write ") + format + " picture: " + problem);
 }
 
+void CheckEncodable(const char* format, const TBitmap& bitmap, int32_t maxSide)
+{
+    if (bitmap.Empty())
+        throw WriteError(format, "the picture is empty");
+    if (maxSide > 0 && (bitmap.Width > maxSide || bitmap.Height > maxSide))
+        throw WriteError(format, "the picture is larger than " + std::to_string(maxSide) + " pixels");
+}
+
 void CheckDeclaredSize(const char* format, int64_t width, int64_t height)
 {
     if (width <= 0 || height <= 0)

@@ -16,6 +16,10 @@ EImageError ReadError(const char* format, const std::string& problem);
 // "Cannot write PNG picture: <problem>".
 EImageError WriteError(const char* format, const std::string& problem);
 
+// Refuses to encode an empty bitmap, or one with a side longer than
+// maxSide when the format has such a limit (0: none).
+void CheckEncodable(const char* format, const TBitmap& bitmap, int32_t maxSide = 0);
+
 // Refuses a declared size that is not positive or whose RGBA bitmap would
 // exceed kMaxBitmapBytes.
 void CheckDeclaredSize(const char* format, int64_t width, int64_t height);

@@ -259,10 +259,7 @@ public:
 
     std::vector<uint8_t> Encode(const TBitmap& bitmap, const TPictureMeta&) const override
     {
-        if (bitmap.Empty())
-            throw WriteError(kFormat, "the picture is empty");
-        if (bitmap.Width > 65535 || bitmap.Height > 65535)
-            throw WriteError(kFormat, "the picture is larger than 65535 pixels");
+        CheckEncodable(kFormat, bitmap, 65535);
         return TGifWriter().Write(bitmap);
     }
 };

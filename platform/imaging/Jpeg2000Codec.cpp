@@ -251,8 +251,7 @@ private:
 
 std::vector<uint8_t> EncodeJ2k(const TBitmap& bitmap, OPJ_CODEC_FORMAT kind, const char* format)
 {
-    if (bitmap.Empty())
-        throw WriteError(format, "the picture is empty");
+    CheckEncodable(format, bitmap);
     const uint32_t channels = uint32_t(bitmap.Channels);
     opj_image_cmptparm_t parts[4];
     std::memset(parts, 0, sizeof parts);

@@ -168,10 +168,7 @@ public:
 
     std::vector<uint8_t> Encode(const TBitmap& bitmap, const TPictureMeta&) const override
     {
-        if (bitmap.Empty())
-            throw WriteError(kFormat, "the picture is empty");
-        if (bitmap.Width > 65535 || bitmap.Height > 65535)
-            throw WriteError(kFormat, "the picture is larger than 65535 pixels");
+        CheckEncodable(kFormat, bitmap, 65535);
         const size_t bytesPerLine = (size_t(bitmap.Width) + 1) / 2 * 2;  // even, as the format asks
         std::vector<uint8_t> out = {0x0A, 5, 1, 8};
         PutU16LE(out, 0);

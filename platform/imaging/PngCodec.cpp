@@ -245,8 +245,7 @@ public:
 
     std::vector<uint8_t> Encode(const TBitmap& bitmap, const TPictureMeta&) const override
     {
-        if (bitmap.Empty())
-            throw WriteError(kFormat, "the picture is empty");
+        CheckEncodable(kFormat, bitmap);
         return TPngEncoder().Encode(bitmap);
     }
 };

@@ -158,8 +158,7 @@ public:
 
     std::vector<uint8_t> Encode(const TBitmap& bitmap, const TPictureMeta&) const override
     {
-        if (bitmap.Empty())
-            throw WriteError(kFormat, "the picture is empty");
+        CheckEncodable(kFormat, bitmap);
         const size_t count = size_t(bitmap.Width) * size_t(bitmap.Height);
         const size_t step = size_t(bitmap.Channels);
         const uint8_t* p = bitmap.Pixels.data();

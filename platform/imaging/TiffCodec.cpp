@@ -165,8 +165,7 @@ public:
 
     std::vector<uint8_t> Encode(const TBitmap& bitmap, const TPictureMeta& meta) const override
     {
-        if (bitmap.Empty())
-            throw WriteError(kFormat, "the picture is empty");
+        CheckEncodable(kFormat, bitmap);
         TTiffFile file(kFormat);
         TIFF* tif = file.Handle();
         TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(bitmap.Width));
