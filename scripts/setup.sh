@@ -7,8 +7,10 @@ cd "$(dirname "$0")/.."
 packages=(
   # toolchain
   cmake ninja-build g++ pkg-config
-  # Qt 6
-  qt6-base-dev qt6-base-dev-tools
+  # Qt 6, with SVG icons and the translation tools
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-l10n-tools qt6-tools-dev-tools
+  # the desktop's icon theme, a window system for the tests that need one
+  adwaita-icon-theme hicolor-icon-theme xvfb xauth xdotool x11-utils
   # pictures
   libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev zlib1g-dev
   libopenjp2-7-dev libtiff-dev libgif-dev
