@@ -2,14 +2,12 @@
 
 #include <QFile>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <fcntl.h>
 #include <limits>
 #include <optional>
-#include <unistd.h>
 
+#include "FileOps.h"
 #include "SysUtils.h"
 
 struct TElIniFile::Node {
@@ -457,24 +455,8 @@ bool TElIniFile::Save()
     saveValues(*root_, out);
     saveSubSections(*root_, std::string(), out);
 
-    const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        throw EFCreateError(Format("Cannot create file %s", path_.c_str()));
-    size_t done = 0;
-    bool ok = true;
-    while (done < out.size()) {
-        const ssize_t n = ::write(fd, out.data() + done, out.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ok = false;
-            break;
-        }
-        done += size_t(n);
-    }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok)
+    // The store names the path alone, without the system's text.
+    if (ReplaceFileContents(path_, out.data(), out.size()) != 0)
         throw EFCreateError(Format("Cannot create file %s", path_.c_str()));
     modified_ = false;
     return true;

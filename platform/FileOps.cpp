@@ -6,9 +6,12 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <random>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -125,4 +128,141 @@ bool CopyFileContents(const std::string& from, const std::string& to, bool failI
     if (!ok && failIfExists)
         ::unlink(to.c_str());  // only a file this call created
     return ok;
+}
+
+namespace {
+
+// 0, or the error code of the first write that fails.
+int writeAll(int fd, const void* data, size_t size)
+{
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        p += n;
+        size -= size_t(n);
+    }
+    return 0;
+}
+
+// Replacing a symbolic link by a rename would put a plain file in its place:
+// the file it points at is replaced instead.
+std::string replacedFile(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return path;
+    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+    return real ? std::string(real.get()) : path;
+}
+
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A hidden name beside the target that no other file has; it is seen only
+// while a write is under way.
+int createTemporaryBeside(const std::string& target, mode_t mode, std::string& name)
+{
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    // Short enough that the name stays within the system's limit.
+    const std::string base = target.substr(slash == std::string::npos ? 0 : slash + 1).substr(0, 200);
+    std::random_device random;
+    for (int attempt = 0;; ++attempt) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, ".%08x.tmp", unsigned(random()));
+        name = folder + "." + base + suffix;
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST || attempt == 100)
+            return fd;
+    }
+}
+
+// Devices and pipes cannot be replaced; they take the bytes as they come.
+int writeInPlace(const std::string& target, const void* data, size_t size)
+{
+    const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int error = writeAll(fd, data, size);
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    return error;
+}
+
+} // namespace
+
+int ReplaceFileContents(const std::string& path, const void* data, size_t size)
+{
+    if (path.empty())
+        return ENOENT;
+    const std::string target = replacedFile(path);
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (!exists && errno != ENOENT)
+        return errno;
+    if (exists) {
+        if (S_ISDIR(old.st_mode))
+            return EISDIR;
+        if (!S_ISREG(old.st_mode))
+            return writeInPlace(target, data, size);
+        // A read-only file stays read-only, as when it was written in place.
+        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+            return errno;
+    }
+    std::string temporary;
+    // A new file gets the usual permissions through the creation mask.
+    const int fd = createTemporaryBeside(target, exists ? 0600 : 0666, temporary);
+    if (fd < 0)
+        return errno;
+    int error = 0;
+    if (exists) {
+        // The owner first: changing it may clear the set-id bits.
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, uid_t(-1), old.st_gid) != 0) {
+            // Another user's file becomes ours, with its permission bits.
+        }
+        if (::fchmod(fd, old.st_mode & 07777) != 0)
+            error = errno;
+    }
+    if (error == 0)
+        error = writeAll(fd, data, size);
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        return error;
+    }
+    // The rename itself reaches the disk with the folder.
+    const int folder = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return 0;
+}
+
+int WriteWholeFile(const std::string& path, const void* data, size_t size)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return errno == EEXIST ? ReplaceFileContents(path, data, size) : errno;
+    int error = writeAll(fd, data, size);
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        ::unlink(path.c_str());
+    return error;
 }

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FileOps.h"
+
 namespace {
 
 std::string FileErrorText(const char* what, const std::string& path, int error)
@@ -24,13 +26,6 @@ public:
     TFileHandle(const TFileHandle&) = delete;
     TFileHandle& operator=(const TFileHandle&) = delete;
     int Get() const { return fd_; }
-    // Closes now and reports the result (a delayed write error shows here).
-    int Close()
-    {
-        const int rc = ::close(fd_);
-        fd_ = -1;
-        return rc;
-    }
 
 private:
     int fd_;
@@ -67,21 +62,8 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path)
 
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    TFileHandle file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    const auto fail = [&path](int error) { return EFCreateError(FileErrorText("Cannot create file", path, error)); };
-    if (file.Get() < 0)
-        throw fail(errno);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(file.Get(), bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw fail(errno);
-        done += size_t(n);
-    }
-    if (file.Close() != 0)
-        throw fail(errno);
+    if (const int error = WriteWholeFile(path, bytes.data(), bytes.size()))
+        throw EFCreateError(FileErrorText("Cannot create file", path, error));
 }
 
 void TImageIO::LoadFromFile(const std::string& path, const TDecodeRequest& request)

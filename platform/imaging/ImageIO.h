@@ -13,8 +13,9 @@
 // The whole file. Raises EFOpenError "Cannot open file "PATH". TEXT" with
 // the expanded path and the system's text.
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
-// Creates or replaces the file with the bytes. Raises EFCreateError
-// "Cannot create file "PATH". TEXT" in the same form.
+// Creates or replaces the file with the bytes; an existing file is replaced
+// as a whole (ReplaceFileContents), so a failed write leaves it as it was.
+// Raises EFCreateError "Cannot create file "PATH". TEXT" in the same form.
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
 class TImageIO {

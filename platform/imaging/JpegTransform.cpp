@@ -1,11 +1,6 @@
 #include "JpegTransform.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <turbojpeg.h>
 
@@ -24,7 +19,7 @@ struct TBufferFreer {
 
 // libjpeg reads the compressed data through once: a damaged file raises,
 // and so does data that ends early, which the transform would fill with
-// gray (and the original is deleted afterwards).
+// gray (and the original is replaced afterwards).
 void CheckCompressedData(const std::vector<uint8_t>& jpeg)
 {
     TJpegDecompressor d;
@@ -35,28 +30,6 @@ void CheckCompressedData(const std::vector<uint8_t>& jpeg)
         jpeg_read_coefficients(&cinfo);
     });
     d.CheckDataComplete();
-}
-
-std::string MoveAside(const std::string& path)
-{
-    for (unsigned n = 0;; ++n) {
-        const std::string backup = path + std::to_string(n);
-        int rc = ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, backup.c_str(), RENAME_NOREPLACE);
-        if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
-            // A file system without the no-replace rename.
-            struct stat st {};
-            if (::lstat(backup.c_str(), &st) == 0)
-                continue;
-            rc = ::rename(path.c_str(), backup.c_str());
-        }
-        if (rc == 0)
-            return backup;
-        if (errno == EEXIST)
-            continue;
-        if (errno == ENOENT)
-            throw EFOpenError("Cannot open file \"" + ExpandFileName(path) + "\". " + SysErrorMessage(ENOENT));
-        throw EFCreateError("Cannot create file \"" + ExpandFileName(backup) + "\". " + SysErrorMessage(errno));
-    }
 }
 
 } // namespace
@@ -84,18 +57,5 @@ std::vector<uint8_t> TransformJpeg(const std::vector<uint8_t>& jpeg, TJpegTransf
 
 void TransformJpegFile(const std::string& path, TJpegTransform transform)
 {
-    const std::string backup = MoveAside(path);
-    try {
-        const std::vector<uint8_t> turned = TransformJpeg(ReadFileBytes(backup), transform);
-        WriteFileBytes(path, turned);
-        // The turned file keeps the old file's permissions.
-        struct stat st {};
-        if (::stat(backup.c_str(), &st) == 0)
-            ::chmod(path.c_str(), st.st_mode & 07777);
-    } catch (...) {
-        ::unlink(path.c_str());
-        ::rename(backup.c_str(), path.c_str());
-        throw;
-    }
-    ::unlink(backup.c_str());
+    WriteFileBytes(path, TransformJpeg(ReadFileBytes(path), transform));
 }

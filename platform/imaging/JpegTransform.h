@@ -15,8 +15,7 @@ enum class TJpegTransform { Rotate90, Rotate270 };
 // corrupt data that the decoder recovers from is turned as it is).
 std::vector<uint8_t> TransformJpeg(const std::vector<uint8_t>& jpeg, TJpegTransform transform);
 
-// Turns the file in place. While the turn works the old file stays under
-// its name followed by the first decimal number (0, 1, ...) that no file
-// has; when the turn fails it returns unchanged under its own name and the
-// error is raised, when the turn succeeds it is removed.
+// Turns the file in place. The old file stays whole under its own name
+// until the turned one is complete and replaces it (WriteFileBytes); when
+// the turn or the write fails it is left as it was and the error is raised.
 void TransformJpegFile(const std::string& path, TJpegTransform transform);

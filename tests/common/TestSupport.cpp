@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -36,6 +37,33 @@ void writeFile(const std::string& path, const std::string& bytes)
 }
 
 bool fileExists(const std::string& path) { return QFileInfo::exists(QString::fromStdString(path)); }
+
+std::vector<std::string> folderEntries(const std::string& path)
+{
+    std::vector<std::string> names;
+    const QDir::Filters filter = QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    for (const QString& n : QDir(QString::fromStdString(path)).entryList(filter, QDir::Name))
+        names.push_back(n.toStdString());
+    return names;
+}
+
+FileSizeLimit::FileSizeLimit(size_t bytes)
+{
+    if (::getrlimit(RLIMIT_FSIZE, &old_) != 0)
+        throw std::runtime_error("cannot read the file size limit");
+    // Past the limit a write fails with EFBIG instead of ending the process.
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lower = old_;
+    lower.rlim_cur = rlim_t(bytes);
+    if (::setrlimit(RLIMIT_FSIZE, &lower) != 0)
+        throw std::runtime_error("cannot lower the file size limit");
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldHandler_);
+}
 
 int runProgram(const std::string& program, const std::vector<std::string>& args, std::string* out, std::string* err)
 {

@@ -3,7 +3,10 @@
 // writes, and running peer programs.
 
 #include <QTemporaryDir>
+#include <csignal>
+#include <cstddef>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace testsupport {
@@ -24,6 +27,23 @@ private:
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 bool fileExists(const std::string& path);
+// The names of the files in a folder, hidden ones included, sorted.
+std::vector<std::string> folderEntries(const std::string& path);
+
+// Lowers the size of the largest file this process may write while the
+// object lives, so that a write stops half way as on a full disk, for the
+// superuser too.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(size_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
 
 // Runs a program and waits for it; returns its exit code (-1 when it could
 // not be started). Standard output is returned through out when given.

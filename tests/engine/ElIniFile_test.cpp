@@ -6,6 +6,8 @@
 #include "SysUtils.h"
 #include "TestSupport.h"
 
+using testsupport::FileSizeLimit;
+using testsupport::folderEntries;
 using testsupport::readFile;
 using testsupport::ScratchDir;
 using testsupport::writeFile;
@@ -225,6 +227,37 @@ TEST(ElIniFileSave, UnwritablePathRaisesAndKeepsState)
     }
     EXPECT_TRUE(ini.Modified());
     EXPECT_EQ(ini.ReadString("A", "b", ""), "c");
+}
+
+TEST(ElIniFileSave, FailedSaveLeavesTheOldFileWholeAndKeepsItsMode)
+{
+    ScratchDir dir;
+    const std::string file = dir.file("va.ini");
+    const std::string old = lines({";Automatically generated file. DO NOT MODIFY!!!", "", "[Files]", "0=/pics/a.jpg"});
+    writeFile(file, old);
+    ::chmod(file.c_str(), 0600);
+    TElIniFile ini;
+    ini.LazyWrite = false;
+    ini.SetPath(file);
+    ini.Load();
+    for (int i = 0; i < 2000; ++i)
+        ini.WriteString("Files", std::to_string(i), "/pics/a rather long picture name number " + std::to_string(i));
+    try {
+        const FileSizeLimit fullDisk(16 * 1024);
+        ini.Save();
+        FAIL() << "saved past the limit";
+    } catch (const EFCreateError& e) {
+        EXPECT_EQ(e.Message(), "Cannot create file " + file);
+    }
+    EXPECT_EQ(readFile(file), old);
+    EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"va.ini"});
+    EXPECT_TRUE(ini.Modified());
+
+    ASSERT_TRUE(ini.Save());
+    EXPECT_EQ(ini.ReadString("Files", "1999", ""), "/pics/a rather long picture name number 1999");
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST(ElIniFile, SavesAtDestructionWhenModified)

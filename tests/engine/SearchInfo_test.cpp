@@ -64,6 +64,18 @@ std::string JpegFile(const ScratchDir& dir, const std::string& name, const TPict
     return file;
 }
 
+// A JPEG whose IPTC name is name, and a PNG picture.
+std::vector<std::string> JpegAndPng(const ScratchDir& dir, const std::string& name)
+{
+    TPictureMeta meta;
+    meta.IPTC.Add(2, 120, name);
+    const std::string png = dir.file("p.png");
+    TBitmap bitmap = PhotoLike(64, 48);
+    if (!TImageIO(bitmap).SaveToFile(png))
+        throw std::runtime_error("PNG pictures cannot be written");
+    return {JpegFile(dir, "p.jpg", meta), png};
+}
+
 } // namespace
 
 TEST(SearchInfo, SplitCommaList)
@@ -180,13 +192,8 @@ TEST(SearchInfo, SavingKeepsTheCompressedPictureAndTheOtherMetadata)
 TEST(SearchInfo, BlankEditsLeaveTheFileUntouched)
 {
     ScratchDir dir;
-    TPictureMeta meta;
-    meta.IPTC.Add(2, 120, "Kept");
-    const std::string file = JpegFile(dir, "p.jpg", meta);
-    const std::string png = dir.file("p.png");
-    TBitmap bitmap = PhotoLike(8, 8);
-    TImageIO(bitmap).SaveToFile(png);
-    for (const std::string& path : {file, png}) {
+    const std::vector<std::string> files = JpegAndPng(dir, "Kept");
+    for (const std::string& path : files) {
         const std::string before = readFile(path);
         const QDateTime modified = QFileInfo(QString::fromStdString(path)).lastModified();
         ::usleep(20000);
@@ -194,7 +201,7 @@ TEST(SearchInfo, BlankEditsLeaveTheFileUntouched)
         EXPECT_EQ(readFile(path), before);
         EXPECT_EQ(QFileInfo(QString::fromStdString(path)).lastModified(), modified);
     }
-    EXPECT_EQ(ReadBack(file).Name, "Kept");
+    EXPECT_EQ(ReadBack(files[0]).Name, "Kept");
 }
 
 TEST(SearchInfo, OnlyTheFirstNameIsReplaced)
@@ -244,6 +251,26 @@ TEST(SearchInfo, FilesThatCannotBeReadRaiseTheirError)
     writeFile(dir.file("bad.jpg"), "not a picture");
     EXPECT_THROW(SaveSearchInfoToFile(dir.file("bad.jpg"), "a", "", ""), EImageError);
     EXPECT_EQ(readFile(dir.file("bad.jpg")), "not a picture");
+}
+
+TEST(SearchInfo, AWriteThatFailsHalfWayLeavesThePictureWhole)
+{
+    ScratchDir dir;
+    const std::vector<std::string> files = JpegAndPng(dir, "Old name");
+    for (const std::string& path : files) {
+        const std::string before = readFile(path);
+        const std::vector<std::string> entries = folderEntries(dir.path());
+        try {
+            const FileSizeLimit fullDisk(before.size() / 2);
+            SaveSearchInfoToFile(path, "New name", "a, b", "c");
+            ADD_FAILURE() << path << " written past the limit";
+        } catch (const EFCreateError& e) {
+            EXPECT_EQ(e.Message(), "Cannot create file \"" + path + "\". File too large");
+        }
+        EXPECT_EQ(readFile(path), before);
+        EXPECT_EQ(folderEntries(dir.path()), entries);
+    }
+    EXPECT_EQ(ReadBack(files[0]).Name, "Old name");
 }
 
 TEST(SearchInfo, OtherFormatsAreSavedByTheirExtension)

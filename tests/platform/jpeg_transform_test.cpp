@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "JpegTransform.h"
 #include "PictureSamples.h"
 
@@ -24,14 +26,6 @@ std::string Jpegtran(const std::string& file, const char* angle)
     const int rc = runProgram("jpegtran", {"-rotate", angle, "-trim", "-copy", "all", file}, &out);
     EXPECT_TRUE(rc == 0 || rc == 2) << rc;
     return out;
-}
-
-std::vector<std::string> FolderEntries(const std::string& dir)
-{
-    std::vector<std::string> names;
-    for (const QString& n : QDir(QString::fromStdString(dir)).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
-        names.push_back(n.toStdString());
-    return names;
 }
 
 } // namespace
@@ -71,18 +65,20 @@ TEST(JpegTransform, TurnsExactlyAsJpegtranDoes)
     EXPECT_EQ(JsonText(tags, "Comment"), "turn me");
 }
 
-TEST(JpegTransform, InPlaceTurnReplacesTheFileAndLeavesNoBackup)
+TEST(JpegTransform, InPlaceTurnReplacesTheFileAndLeavesNothingBeside)
 {
     ScratchDir dir;
     const std::string file = SourceJpeg(dir, "p", 37, 29, {});
     const std::string expected = Jpegtran(file, "270");
-    // A file named like the first backup already exists: the next number
-    // is used, and the existing file is not touched.
     writeFile(file + "0", "someone else's");
+    ::chmod(file.c_str(), 0640);
     TransformJpegFile(file, TJpegTransform::Rotate270);
     EXPECT_EQ(readFile(file), expected);
     EXPECT_EQ(readFile(file + "0"), "someone else's");
-    EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"p.jpg", "p.jpg0", "p.ppm"}));
+    EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"p.jpg", "p.jpg0", "p.ppm"}));
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 TEST(JpegTransform, FailedTurnRestoresTheOldFile)
@@ -99,12 +95,12 @@ TEST(JpegTransform, FailedTurnRestoresTheOldFile)
         EXPECT_EQ(e.Message(), "Damaged JPEG picture: Premature end of JPEG file");
     }
     EXPECT_EQ(readFile(file), damaged);
-    EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"d.jpg", "d.ppm"}));
+    EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"d.jpg", "d.ppm"}));
 
     writeFile(file, "not a picture");
     EXPECT_THROW(TransformJpegFile(file, TJpegTransform::Rotate90), EImageError);
     EXPECT_EQ(readFile(file), "not a picture");
-    EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"d.jpg", "d.ppm"}));
+    EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"d.jpg", "d.ppm"}));
 
     try {
         TransformJpegFile(dir.file("missing.jpg"), TJpegTransform::Rotate90);
@@ -112,6 +108,21 @@ TEST(JpegTransform, FailedTurnRestoresTheOldFile)
     } catch (const EFOpenError& e) {
         EXPECT_EQ(e.Message(), "Cannot open file \"" + dir.file("missing.jpg") + "\". No such file or directory");
     }
+
+    // The turned picture cannot be written whole, as on a full disk.
+    const std::string photo = SourceJpeg(dir, "big", 256, 256, {});
+    const std::string before = readFile(photo);
+    {
+        const FileSizeLimit limit(before.size() / 2);
+        try {
+            TransformJpegFile(photo, TJpegTransform::Rotate90);
+            FAIL() << "a write past the limit succeeded";
+        } catch (const EFCreateError& e) {
+            EXPECT_EQ(e.Message(), "Cannot create file \"" + photo + "\". File too large");
+        }
+    }
+    EXPECT_EQ(readFile(photo), before);
+    EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"big.jpg", "big.ppm", "d.jpg", "d.ppm"}));
 }
 
 TEST(JpegTransform, RecoverableFaultsAreTurnedAsJpegtranDoes)

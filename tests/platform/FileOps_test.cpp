@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "FileOps.h"
+#include "TestSupport.h"
+
+using namespace testsupport;
+
+namespace {
+
+int replace(const std::string& path, const std::string& bytes)
+{
+    return ReplaceFileContents(path, bytes.data(), bytes.size());
+}
+
+struct stat statOf(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        ADD_FAILURE() << "no " << path;
+    }
+    return st;
+}
+
+} // namespace
+
+TEST(ReplaceFileContents, NewContentKeepsModeOwnerAndLinks)
+{
+    ScratchDir dir;
+    const std::string file = dir.file("photo.jpg");
+    writeFile(file, "old");
+    ::chmod(file.c_str(), 0640);
+    const bool superuser = ::geteuid() == 0;
+    if (superuser) {
+        ASSERT_EQ(::chown(file.c_str(), 4321, 4322), 0);
+    }
+    ASSERT_EQ(::symlink("photo.jpg", dir.file("link.jpg").c_str()), 0);
+
+    ASSERT_EQ(replace(file, "new content"), 0);
+    EXPECT_EQ(readFile(file), "new content");
+    EXPECT_EQ(statOf(file).st_mode & 07777, 0640u);
+    if (superuser) {
+        EXPECT_EQ(statOf(file).st_uid, 4321u);
+        EXPECT_EQ(statOf(file).st_gid, 4322u);
+    }
+
+    // Through the link the file it points at is replaced; the link stays.
+    ASSERT_EQ(replace(dir.file("link.jpg"), "via link"), 0);
+    struct stat link {};
+    ASSERT_EQ(::lstat(dir.file("link.jpg").c_str(), &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
+    EXPECT_EQ(readFile(file), "via link");
+    EXPECT_EQ(statOf(file).st_mode & 07777, 0640u);
+
+    // A file that did not exist is made with the usual permissions.
+    ASSERT_EQ(replace(dir.file("new.ini"), ""), 0);
+    EXPECT_EQ(readFile(dir.file("new.ini")), "");
+    EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"link.jpg", "new.ini", "photo.jpg"}));
+}
+
+struct FailureCase {
+    const char* what;
+    bool needsOrdinaryUser;  // permissions do not stop the superuser
+    // Prepares the folder and returns the path to write.
+    std::function<std::string(const ScratchDir&)> prepare;
+    int error;
+};
+
+TEST(ReplaceFileContents, FailureLeavesTheOldFileWholeAndNothingBeside)
+{
+    const std::string big(256 * 1024, 'n');
+    const FailureCase cases[] = {
+        {"write stops half way", false, [](const ScratchDir& d) { return d.file("photo.jpg"); }, EFBIG},
+        {"folder is a plain file", false,
+         [](const ScratchDir& d) {
+             writeFile(d.file("plain"), "x");
+             return d.file("plain/photo.jpg");
+         },
+         ENOTDIR},
+        {"target is a folder", false,
+         [](const ScratchDir& d) {
+             ::mkdir(d.file("sub").c_str(), 0755);
+             return d.file("sub");
+         },
+         EISDIR},
+        {"read-only folder", true,
+         [](const ScratchDir& d) {
+             ::chmod(d.path().c_str(), 0555);
+             return d.file("photo.jpg");
+         },
+         EACCES},
+        {"read-only file", true,
+         [](const ScratchDir& d) {
+             ::chmod(d.file("photo.jpg").c_str(), 0444);
+             return d.file("photo.jpg");
+         },
+         EACCES},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsOrdinaryUser && ::geteuid() == 0)
+            continue;
+        ScratchDir dir;
+        writeFile(dir.file("photo.jpg"), "the user's photo");
+        const std::string target = c.prepare(dir);
+        const std::vector<std::string> before = folderEntries(dir.path());
+        int error = 0;
+        {
+            const FileSizeLimit limit(64 * 1024);
+            error = replace(target, big);
+        }
+        ::chmod(dir.path().c_str(), 0755);
+        EXPECT_EQ(error, c.error) << std::strerror(error);
+        EXPECT_EQ(readFile(dir.file("photo.jpg")), "the user's photo");
+        EXPECT_EQ(folderEntries(dir.path()), before);
+    }
+}
+
+TEST(WriteWholeFile, NewFileIsRemovedWhenWritingFails)
+{
+    ScratchDir dir;
+    const std::string file = dir.file("page.html");
+    const std::string text(4096, 'p');
+    ASSERT_EQ(WriteWholeFile(file, text.data(), text.size()), 0);
+    EXPECT_EQ(readFile(file), text);
+    // An existing file is replaced as a whole.
+    const std::string big(256 * 1024, 'b');
+    {
+        const FileSizeLimit limit(64 * 1024);
+        EXPECT_EQ(WriteWholeFile(file, big.data(), big.size()), EFBIG);
+        EXPECT_EQ(WriteWholeFile(dir.file("new.html"), big.data(), big.size()), EFBIG);
+    }
+    EXPECT_EQ(readFile(file), text);
+    EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"page.html"}));
+}
