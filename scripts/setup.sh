@@ -19,7 +19,7 @@ packages=(
   # tests and the peers they compare with
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libimage-exiftool-perl exiv2 libjpeg-turbo-progs cabextract imagemagick
-  python3 python3-html5lib
+  python3 python3-html5lib chromium
 )
 
 missing=()

@@ -14,13 +14,21 @@
 <#NAVIGATION>
 <main class="va-main">
 <figure class="va-figure">
-<img class="va-image" src="<#IMAGE>" width="<#IMAGEWIDTH>" height="<#IMAGEHEIGHT>" alt="">
+<img class="va-image" src="<#IMAGE>" width="<#IMAGEWIDTH>" height="<#IMAGEHEIGHT>" alt="<#IMAGETITLE>">
 <figcaption class="va-info">
-<span class="va-info-title"><#IMAGETITLE></span>
-<span class="va-info-keywords"><#KEYWORDS></span>
+<span class="va-info-title" data-text="<#IMAGETITLE>"><#IMAGETITLE></span>
+<span class="va-info-keywords" data-text="<#KEYWORDS>"><#KEYWORDS></span>
 <span class="va-info-size"><#IMAGEWIDTH> &times; <#IMAGEHEIGHT> pixels, <#IMAGESIZE></span>
 </figcaption>
 </figure>
+<script>
+// The picture is described by its name, or by its file name when it has none.
+(function () {
+  var picture = document.querySelector(".va-image");
+  var name = document.querySelector(".va-info-title").textContent.trim();
+  picture.alt = name || picture.getAttribute("src").split("/").pop();
+})();
+</script>
 </main>
 </body>
 </html>

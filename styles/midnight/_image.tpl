@@ -18,13 +18,21 @@
 </header>
 <main class="mn-stage">
 <figure class="mn-figure">
-<img class="mn-picture" src="<#IMAGE>" width="<#IMAGEWIDTH>" height="<#IMAGEHEIGHT>" alt="">
+<img class="mn-picture" src="<#IMAGE>" width="<#IMAGEWIDTH>" height="<#IMAGEHEIGHT>" alt="<#PICTURETITLE>">
 <figcaption class="mn-caption">
-<h2 class="mn-caption-title"><#PICTURETITLE></h2>
-<p class="mn-caption-keywords"><#KEYWORDS></p>
+<h2 class="mn-caption-title" data-text="<#PICTURETITLE>"><#PICTURETITLE></h2>
+<p class="mn-caption-keywords" data-text="<#KEYWORDS>"><#KEYWORDS></p>
 <p class="mn-caption-size"><#IMAGEWIDTH> &times; <#IMAGEHEIGHT> &middot; <#IMAGESIZE></p>
 </figcaption>
 </figure>
+<script>
+// The picture is described by its name, or by its file name when it has none.
+(function () {
+  var picture = document.querySelector(".mn-picture");
+  var name = document.querySelector(".mn-caption-title").textContent.trim();
+  picture.alt = name || picture.getAttribute("src").split("/").pop();
+})();
+</script>
 </main>
 </body>
 </html>

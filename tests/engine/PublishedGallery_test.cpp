@@ -1,10 +1,16 @@
 // Galleries published with the shipped styles, checked by an HTML parser:
 // every page parses without an error and every link and picture reference
-// names a file of the gallery.
+// names a file of the gallery. Where Chromium is installed, the pages are
+// also laid out by it at desktop and phone widths and measured.
 
 #include "GalleryPages.h"
 
 #include "GallerySupport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -75,5 +81,163 @@ INSTANTIATE_TEST_SUITE_P(Styles, PublishedGallery,
                                            GalleryCase{"MidnightKoi8r", "midnight", "koi8-r", 7},
                                            GalleryCase{"MidnightOnePicture", "midnight", "windows-1251", 1}),
                          [](const ::testing::TestParamInfo<GalleryCase>& info) { return std::string(info.param.name); });
+
+// Measures every page of the probe's frames once they are laid out: the
+// widest content against the frame, the rows of each navigation block, the
+// cells of an index page against their thumbnails, and on a picture page
+// the main picture's description and where the first line of its caption
+// stands. An element without text (nor picture) is reported with its height.
+const char* const kLayoutProbeScript = R"js(
+function blankHeights(elements) {
+  return [].filter.call(elements, function (e) {
+    return e.tagName !== "IMG" && !e.querySelector("img") && e.textContent.trim() === "";
+  }).map(function (e) { return e.getBoundingClientRect().height; });
+}
+function measure(frame) {
+  var d = frame.contentDocument, r = { page: frame.dataset.page, width: d.documentElement.clientWidth };
+  r.scrollWidth = d.documentElement.scrollWidth;
+  r.navRows = [].map.call(d.querySelectorAll("nav"), function (nav) {
+    var middles = [];
+    [].forEach.call(nav.children, function (c) {
+      var box = c.getBoundingClientRect(), m = (box.top + box.bottom) / 2;
+      if (middles.every(function (x) { return Math.abs(x - m) > 4; })) middles.push(m);
+    });
+    return middles.length;
+  });
+  r.cells = [].map.call(d.querySelectorAll("td"), function (td) {
+    return { width: td.getBoundingClientRect().width, thumbnail: td.querySelector("img").getBoundingClientRect().width };
+  });
+  r.blankHeights = blankHeights(d.querySelectorAll("td *, figcaption *"));
+  var picture = d.querySelector("figure img");
+  if (picture) {
+    r.alt = picture.alt;
+    var lines = [].filter.call(d.querySelectorAll("figcaption > *"), function (e) { return e.textContent.trim() !== ""; });
+    r.captionGap = lines[0].getBoundingClientRect().top - picture.getBoundingClientRect().bottom;
+  }
+  return r;
+}
+window.addEventListener("load", function () {
+  document.getElementById("probe").textContent = JSON.stringify([].map.call(document.querySelectorAll("iframe"), measure));
+});
+)js";
+
+class StyleLayout : public ScratchProgramFolders, public ::testing::WithParamInterface<std::string> {
+protected:
+    void SetUp() override
+    {
+        ScratchProgramFolders::SetUp();
+        ProgramFolder = std::string(VA_PROGRAM_FOLDER) + "/";
+    }
+
+    // Lays the probe page out in headless Chromium and returns what its
+    // script measured.
+    QJsonArray measure(const std::string& probe)
+    {
+        std::string out, err;
+        const int rc = runProgram(chromium_, {"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
+                                              "--no-first-run", "--disable-background-networking",
+                                              "--disable-component-update", "--disable-sync", "--hide-scrollbars",
+                                              "--allow-file-access-from-files",
+                                              "--user-data-dir=" + dir.file("chromium-profile"),
+                                              "--dump-dom", "file://" + probe},
+                                  &out, &err);
+        EXPECT_EQ(rc, 0) << err;
+        const size_t start = out.find("<pre id=\"probe\">");
+        const size_t end = out.find("</pre>", start);
+        if (start == std::string::npos || end == std::string::npos) {
+            ADD_FAILURE() << "no measurements in\n" << out << err;
+            return {};
+        }
+        const size_t from = start + std::string("<pre id=\"probe\">").size();
+        const QString text = QString::fromStdString(out.substr(from, end - from))
+                                 .replace("&quot;", "\"").replace("&lt;", "<").replace("&gt;", ">").replace("&amp;", "&");
+        return QJsonDocument::fromJson(text.toUtf8()).array();
+    }
+
+    std::string chromium_ = QStandardPaths::findExecutable("chromium").toStdString();
+};
+
+TEST_P(StyleLayout, PagesFitDesktopAndPhoneWidths)
+{
+    if (chromium_.empty())
+        GTEST_SKIP() << "chromium is not installed";
+    const std::string album = dir.file("album/");
+    ForceDirectories(album + "images/");
+    ForceDirectories(album + "thumbnails/");
+    // A named picture, one without name or keyword (its page gets "&nbsp;"
+    // for both), a name too long for one line under a thumbnail, and enough
+    // pictures for two index pages.
+    struct Picture {
+        std::string name, title, keyword;
+        int width, height;
+    };
+    const std::vector<Picture> pictures = {
+        {"IMG_0001", "Morning at the lake", "lake", 800, 600},
+        {"beach walk", "", "", 600, 800},
+        {"IMG_0003", "Ridge walk above the clouds, late September afternoon with the whole group", "hills", 800, 450},
+        {"IMG_0004", "", "sky", 800, 600},
+        {"IMG_0005", "Harbour", "", 600, 800},
+    };
+    TFileList files;
+    for (const Picture& p : pictures) {
+        const std::vector<std::string> keywords = p.keyword.empty() ? std::vector<std::string>{}
+                                                                    : std::vector<std::string>{p.keyword};
+        writeJpeg(album + "images/" + p.name + ".jpg", p.width, p.height, p.title, keywords);
+        writeJpeg(album + "thumbnails/" + p.name + ".jpg", p.width * 120 / 800, p.height * 120 / 800, p.title);
+        files.push_back("/photos/" + p.name + ".jpg");
+    }
+    TVAProperties props;
+    props.TargetFolder = album;
+    props.StyleName = GetParam();
+    props.GalleryTitle = "Walks, lakes and friends";
+    props.GalleryName = "Summer in the hills";
+    props.Rows = 2;
+    props.Cols = 2;
+    props.Charset = "utf-8";
+    TGalleryPages(props, files).WriteGalleryPages();
+
+    std::string frames;
+    for (const char* page : {"index.html", "IMG_0001.html", "beach walk.html"})
+        for (const char* size : {"width=\"1280\" height=\"900\"", "width=\"360\" height=\"740\""})
+            frames += std::string("<iframe data-page=\"") + page + "\" src=\"" + page + "\" " + size + "></iframe>\n";
+    testsupport::writeFile(album + "probe.html", "<!DOCTYPE html>\n<html><body>\n" + frames +
+                                                     "<pre id=\"probe\"></pre>\n<script>" + kLayoutProbeScript +
+                                                     "</script>\n</body></html>\n");
+    const QJsonArray results = measure(album + "probe.html");
+    ASSERT_EQ(results.size(), 6);
+
+    std::map<std::pair<std::string, int>, double> captionGaps;
+    for (const QJsonValue& value : results) {
+        const QJsonObject r = value.toObject();
+        const std::string page = r["page"].toString().toStdString();
+        const int width = r["width"].toInt();
+        SCOPED_TRACE(page + " at " + std::to_string(width) + " px");
+        EXPECT_LE(r["scrollWidth"].toInt(), width) << "content sticks out sideways";
+        for (const QJsonValue& rows : r["navRows"].toArray())
+            EXPECT_EQ(rows.toInt(), 1) << "navigation wraps";
+        for (const QJsonValue& height : r["blankHeights"].toArray())
+            EXPECT_EQ(height.toDouble(), 0) << "an element without text takes room";
+        double widestThumbnail = 0;
+        for (const QJsonValue& cell : r["cells"].toArray())
+            widestThumbnail = std::max(widestThumbnail, cell.toObject()["thumbnail"].toDouble());
+        for (const QJsonValue& cell : r["cells"].toArray())
+            EXPECT_LE(cell.toObject()["width"].toDouble(), widestThumbnail + 40) << "card wider than its thumbnails";
+        if (page == "index.html") {
+            EXPECT_EQ(r["cells"].toArray().size(), 4);
+            continue;
+        }
+        EXPECT_EQ(r["alt"].toString().toStdString(), page == "IMG_0001.html" ? "Morning at the lake" : "beach walk.jpg");
+        captionGaps[{page, width}] = r["captionGap"].toDouble();
+    }
+    // The first caption line stands as close to the picture whether it is the
+    // name or, for a picture without name and keyword, the size line.
+    for (const int width : {1280, 360})
+        EXPECT_LE(captionGaps[std::make_pair("beach walk.html", width)],
+                  captionGaps[std::make_pair("IMG_0001.html", width)] + 6)
+            << "at " << width << " px";
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, StyleLayout, ::testing::Values("default", "midnight"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 } // namespace

@@ -1,9 +1,10 @@
 """Checks a published gallery folder.
 
 Every *.html page of the folder must parse as HTML without a single parse
-error (html5lib in strict mode), and every href and src in it that is not an
-absolute URL must name a file inside the folder. Prints one line per
-problem and exits with 1 when there is any.
+error (html5lib in strict mode), every picture in it must have an alt
+attribute, and every href and src in it that is not an absolute URL must name
+a file inside the folder. Prints one line per problem and exits with 1 when
+there is any.
 """
 import os
 import sys
@@ -24,6 +25,8 @@ def check_page(folder, name, problems):
         return
     root = os.path.realpath(folder)
     for element in document.iter():
+        if element.tag == "img" and element.get("alt") is None:
+            problems.append(f'{name}: <img src="{element.get("src")}"> has no alt attribute')
         for attribute in ("href", "src"):
             url = element.get(attribute)
             if url is None:
