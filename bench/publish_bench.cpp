@@ -208,8 +208,10 @@ int main(int argc, char** argv)
     TPublisher publisher(host);
     const auto start = std::chrono::steady_clock::now();
     publisher.Start(props, false, false);
+    // The run ends in an event; until then the main thread sleeps (the
+    // overload with a time limit ignores WaitForMoreEvents and would spin).
     while (publisher.Busy())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!host.error.empty()) {
         std::fprintf(stderr, "publishing failed: %s\n", host.error.c_str());

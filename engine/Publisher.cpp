@@ -1,5 +1,6 @@
 #include "Publisher.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <unistd.h>
@@ -74,14 +75,22 @@ TPublisher::~TPublisher()
 std::vector<std::pair<int32_t, int32_t>> TPublisher::Slices(int32_t count, int32_t n)
 {
     std::vector<std::pair<int32_t, int32_t>> slices;
-    if (count < n) {
+    // An empty project still has its one worker, whose end completes the run.
+    if (count <= 0 || n <= 0) {
         slices.emplace_back(0, count - 1);
         return slices;
     }
-    const int32_t chunk = count / n;
-    const int32_t rest = count - chunk * n;
-    for (int32_t i = 0; i < n; ++i)
-        slices.emplace_back(i * chunk, i * chunk + chunk - 1 + (i == n - 1 ? rest : 0));
+    // Every worker busy for as long as the others: the first count mod n
+    // slices take one picture more than the rest.
+    const int32_t workers = std::min(count, n);
+    const int32_t chunk = count / workers;
+    const int32_t rest = count % workers;
+    int32_t first = 0;
+    for (int32_t i = 0; i < workers; ++i) {
+        const int32_t size = chunk + (i < rest ? 1 : 0);
+        slices.emplace_back(first, first + size - 1);
+        first += size;
+    }
     return slices;
 }
 

@@ -48,9 +48,10 @@ public:
     // The album folder with a trailing "/", once the run has reached it.
     const std::string& OutFolder() const { return FOutFolder; }
 
-    // The slices of count pictures among n workers: count div n each, the
-    // last one also taking the rest; with fewer pictures than workers one
-    // worker takes them all.
+    // The slices of count pictures among at most n workers: consecutive, in
+    // view order, their sizes differing by one picture at most; one picture
+    // per worker when there are fewer pictures than workers, and one empty
+    // slice for no pictures.
     static std::vector<std::pair<int32_t, int32_t>> Slices(int32_t count, int32_t n);
 
 private:

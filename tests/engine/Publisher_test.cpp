@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <sys/stat.h>
@@ -133,14 +134,29 @@ protected:
 
 } // namespace
 
-TEST(PublishSlices, ContiguousWithTheRestOnTheLast)
+TEST(PublishSlices, EvenConsecutiveSlices)
 {
     using S = std::vector<std::pair<int32_t, int32_t>>;
-    EXPECT_EQ(TPublisher::Slices(10, 3), (S{{0, 2}, {3, 5}, {6, 9}}));
-    EXPECT_EQ(TPublisher::Slices(2, 3), (S{{0, 1}}));
+    EXPECT_EQ(TPublisher::Slices(10, 3), (S{{0, 3}, {4, 6}, {7, 9}}));
+    EXPECT_EQ(TPublisher::Slices(2, 3), (S{{0, 0}, {1, 1}}));
     EXPECT_EQ(TPublisher::Slices(3, 3), (S{{0, 0}, {1, 1}, {2, 2}}));
     EXPECT_EQ(TPublisher::Slices(0, 3), (S{{0, -1}}));
-    EXPECT_EQ(TPublisher::Slices(5, 2), (S{{0, 1}, {2, 4}}));
+    EXPECT_EQ(TPublisher::Slices(5, 2), (S{{0, 2}, {3, 4}}));
+    // Every picture once, in order, and no worker with more than one
+    // picture over another.
+    for (const auto& [count, n] : std::vector<std::pair<int32_t, int32_t>>{{60, 9}, {41, 9}, {8, 9}, {1, 9}, {9, 9}, {100, 1}}) {
+        const S slices = TPublisher::Slices(count, n);
+        EXPECT_EQ(int32_t(slices.size()), std::min(count, n)) << count << " on " << n;
+        int32_t next = 0, smallest = count, largest = 0;
+        for (const auto& [first, last] : slices) {
+            EXPECT_EQ(first, next);
+            next = last + 1;
+            smallest = std::min(smallest, last - first + 1);
+            largest = std::max(largest, last - first + 1);
+        }
+        EXPECT_EQ(next, count);
+        EXPECT_LE(largest - smallest, 1) << count << " on " << n;
+    }
 }
 
 TEST(PublishNames, PublishedNames)
