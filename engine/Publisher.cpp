@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "AppFolders.h"
@@ -27,6 +28,15 @@ std::string withSlashIfNotBlank(std::string folder)
 }
 
 std::string numberedName(size_t index, const std::string& ext) { return Format("pic_%.4d", int(index)) + ext; }
+
+// True when both paths lead to one existing file (the same device and
+// inode), whatever links or spellings lead there.
+bool SameFile(const std::string& a, const std::string& b)
+{
+    struct stat sa {}, sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev
+           && sa.st_ino == sb.st_ino;
+}
 
 } // namespace
 
@@ -288,8 +298,12 @@ void TPublisher::CopyImages2tmpFolderFromFilelist(const TFileList& list, const s
     for (size_t i = 0; i < list.size(); ++i) {
         // JPEG files go under their published name, so the pages find them;
         // the workers write every other picture as JPEG.
-        if (PublishedByCopy(list[i]))
-            CopyFileContents(list[i], folder + PublishedName(list[i]), false);
+        // A picture that already lies at its published place (a gallery
+        // published from its own images folder) stays as it is: copied onto
+        // itself it would be emptied.
+        const std::string published = folder + PublishedName(list[i]);
+        if (PublishedByCopy(list[i]) && !SameFile(list[i], published))
+            CopyFileContents(list[i], published, false);
         bar.SetPosition(int(i) + 1);
         host_.ProcessMessages();
     }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "AppFolders.h"
 #include "GallerySupport.h"
@@ -352,6 +353,29 @@ TEST_F(PublishTest, ResizingOffPublishesEveryPictureAsJpegUnderItsPublishedName)
     EXPECT_EQ(readFile(album("images/UP.jpg")), readFile(upper));
     EXPECT_TRUE(fileExists(album("thumbnails/UP.jpg")));
     EXPECT_EQ(sizeOf(album("thumbnails/p0.jpg")).Width, 120);
+}
+
+TEST_F(PublishTest, ResizingOffLeavesAPictureAtItsPublishedPlaceWhole)
+{
+    // A gallery published again from its own images folder, once by the
+    // folder's path and once through a link to it.
+    ForceDirectories(album("images"));
+    const std::string inPlace = album("images/p0.jpg");
+    gallerysupport::writeJpeg(inPlace, 64, 48);
+    const std::string linked = album("images/p1.jpg");
+    gallerysupport::writeJpeg(linked, 50, 40);
+    ASSERT_EQ(::symlink(album("images").c_str(), dir.file("link").c_str()), 0);
+    const std::string before0 = readFile(inPlace), before1 = readFile(linked);
+    host.files = {inPlace, dir.file("link/p1.jpg")};
+    props.ResizeImages = false;
+    TPublisher publisher(host);
+    publish(publisher);
+    EXPECT_TRUE(host.errors.empty()) << host.errors.front();
+    EXPECT_TRUE(readFile(inPlace) == before0) << "the picture changed";
+    EXPECT_TRUE(readFile(linked) == before1) << "the linked picture changed";
+    EXPECT_EQ(sizeOf(album("thumbnails/p0.jpg")).Width, 120);
+    EXPECT_EQ(sizeOf(album("thumbnails/p1.jpg")).Width, 120);
+    EXPECT_TRUE(fileExists(album("index.html")));
 }
 
 TEST_F(PublishTest, AnUnreadablePictureEndsTheRunWithItsMessage)
