@@ -147,12 +147,18 @@ void TPublisher::Start(const TVAProperties& properties, bool renameFiles, bool c
         for (const auto& [first, last] : Slices(count, n))
             StartWorker(first, last);
     } catch (const std::exception& e) {
-        AbortWorkers();
         if (workers_.empty()) {
             EndRun(e.what());
             return;
         }
+        // The workers already running stop after their picture; the last
+        // one to end ends the run with this message.
         error_ = e.what();
+        stopRequested_ = true;
+        AbortWorkers();
+        state_ = TState::Running;
+        host_.SetActionsEnabled(false, false, false);
+        return;
     }
     state_ = TState::Running;
     host_.SetActionsEnabled(false, true, true);
@@ -176,12 +182,15 @@ void TPublisher::StartWorker(int32_t first, int32_t last)
     job.LastIndex = last;
     worker->FProgressBar = &host_.ProgressBar();
     worker->OnTerminate = [this](TThread& t) { ResizeWorkerDone(t); };
+    // Counted once it runs: a thread that could not start never ends, and
+    // the run would wait for it for ever. Its end is reported only after
+    // Start has returned, so counting after the start loses nothing.
+    worker->Resume();
     {
         TSyncMutexGuard guard(smCount);
         ++FRunningWorkers;
     }
     workers_.push_back(std::move(worker));
-    workers_.back()->Resume();
 }
 
 void TPublisher::AbortWorkers()

@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include <exception>
+#include <system_error>
 #include <utility>
 
 #include "SysUtils.h"
@@ -57,8 +58,13 @@ void TThread::Resume()
 {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!started_) {
+        // The new thread needs the lock before it can look at started_.
+        try {
+            thread_ = std::thread([this] { Run(); });
+        } catch (const std::system_error& e) {
+            throw EThread("Thread creation error: " + SysErrorMessage(e.code().value()));
+        }
         started_ = true;
-        thread_ = std::thread([this] { Run(); });
         return;
     }
     suspended_ = false;

@@ -12,6 +12,15 @@
 #include <string>
 #include <thread>
 
+#include "SysUtils.h"
+
+// A thread that cannot be started: "Thread creation error: " and the
+// system's text.
+class EThread : public Exception {
+public:
+    using Exception::Exception;
+};
+
 class TThread {
 public:
     TThread();
@@ -21,8 +30,9 @@ public:
     // The termination event of a thread object being destroyed is dropped.
     virtual ~TThread();
 
-    // Starts the thread the first time; afterwards lets a suspended thread
-    // go on.
+    // Starts the thread the first time (raising EThread when the system
+    // cannot start it; the object then stays unstarted); afterwards lets a
+    // suspended thread go on.
     void Resume();
     // Suspends the thread at its next suspension point (CheckSuspended and
     // Synchronize are such points).

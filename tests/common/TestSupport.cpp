@@ -7,6 +7,11 @@
 #include <QStandardPaths>
 #include <stdexcept>
 
+#include <fstream>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace testsupport {
 
 ScratchDir::ScratchDir()
@@ -94,5 +99,54 @@ bool haveProgram(const std::string& program)
 }
 
 std::string fixturesDir() { return VA_FIXTURES_DIR; }
+
+namespace {
+
+constexpr size_t kHugeStack = size_t(512) << 20;
+
+// The process's current address space in bytes.
+unsigned long long addressSpace()
+{
+    std::ifstream status("/proc/self/statm");
+    unsigned long long pages = 0;
+    status >> pages;
+    return pages * static_cast<unsigned long long>(::sysconf(_SC_PAGESIZE));
+}
+
+} // namespace
+
+ThreadStartLimit::ThreadStartLimit(int threads)
+{
+    pthread_attr_t attr;
+    if (pthread_getattr_default_np(&attr) != 0)
+        throw std::runtime_error("cannot read the default thread attributes");
+    pthread_attr_getstacksize(&attr, &savedStackSize_);
+    pthread_attr_setstacksize(&attr, kHugeStack);
+    const int set = pthread_setattr_default_np(&attr);
+    pthread_attr_destroy(&attr);
+    if (set != 0)
+        throw std::runtime_error("cannot set the default thread stack size");
+    struct rlimit limit {};
+    ::getrlimit(RLIMIT_AS, &limit);
+    savedLimit_ = limit.rlim_cur;
+    // Room for the stacks allowed and half a stack for everything else.
+    limit.rlim_cur = addressSpace() + (static_cast<unsigned long long>(threads) * 2 + 1) * kHugeStack / 2;
+    if (::setrlimit(RLIMIT_AS, &limit) != 0)
+        throw std::runtime_error("cannot limit the address space");
+}
+
+ThreadStartLimit::~ThreadStartLimit()
+{
+    struct rlimit limit {};
+    ::getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = savedLimit_;
+    ::setrlimit(RLIMIT_AS, &limit);
+    pthread_attr_t attr;
+    if (pthread_getattr_default_np(&attr) == 0) {
+        pthread_attr_setstacksize(&attr, savedStackSize_);
+        pthread_setattr_default_np(&attr);
+        pthread_attr_destroy(&attr);
+    }
+}
 
 } // namespace testsupport

@@ -53,6 +53,22 @@ int runProgram(const std::string& program, const std::vector<std::string>& args,
 // True when the named program is found on PATH.
 bool haveProgram(const std::string& program);
 
+// While it lives, the system can start only so many more threads: every
+// new thread's stack becomes so large that the address space left for the
+// process holds only that many of them. Thread creation then really fails,
+// as on a machine out of memory or threads.
+class ThreadStartLimit {
+public:
+    explicit ThreadStartLimit(int threads);
+    ~ThreadStartLimit();
+    ThreadStartLimit(const ThreadStartLimit&) = delete;
+    ThreadStartLimit& operator=(const ThreadStartLimit&) = delete;
+
+private:
+    size_t savedStackSize_ = 0;
+    unsigned long long savedLimit_ = 0;
+};
+
 // The folder of shared fixtures (tests/fixtures in the source tree).
 std::string fixturesDir();
 

@@ -395,6 +395,35 @@ TEST_F(PublishTest, AnUnreadablePictureEndsTheRunWithItsMessage)
     EXPECT_TRUE(host.opened.empty());
 }
 
+TEST_F(PublishTest, AWorkerThatCannotStartEndsTheRunWithItsMessage)
+{
+    host.files = makePictures(6);
+    // No worker starts, or the first starts and the second cannot.
+    for (const int startable : {0, 1}) {
+        host.errors.clear();
+        TPublisher publisher(host);
+        publisher.ProcessorCount = 2;  // three workers
+        {
+            testsupport::ThreadStartLimit limit(startable);
+            publisher.Start(props, false, false);
+        }
+        processUntil([&] { return !publisher.Busy(); });
+        ASSERT_FALSE(publisher.Busy()) << startable;
+        ASSERT_EQ(host.errors.size(), 1u) << startable;
+        EXPECT_EQ(host.errors[0].rfind("Thread creation error: ", 0), 0u) << host.errors[0];
+        EXPECT_TRUE(host.Idle()) << startable;
+        EXPECT_EQ(host.bar.position, 0);
+        EXPECT_FALSE(fileExists(album("index.html")));
+        EXPECT_TRUE(host.opened.empty());
+        // The next run, with threads to be had, publishes.
+        publish(publisher);
+        EXPECT_EQ(host.errors.size(), 1u) << startable;
+        EXPECT_TRUE(fileExists(album("index.html"))) << startable;
+        QFile::remove(QString::fromStdString(album("index.html")));
+        host.opened.clear();
+    }
+}
+
 TEST_F(PublishTest, ACompletionErrorEndsTheRunWithItsMessage)
 {
     host.files = makePictures(2);

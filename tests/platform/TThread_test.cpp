@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "TThread.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -114,3 +115,29 @@ TEST(TThread, NoEventForAThreadObjectThatIsGone)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_FALSE(called);
 }
+
+TEST(TThread, AThreadTheSystemCannotStartRaisesAndStaysUnstarted)
+{
+    CountingThread t;
+    bool ended = false;
+    t.OnTerminate = [&](TThread&) { ended = true; };
+    {
+        testsupport::ThreadStartLimit limit(0);
+        try {
+            t.Resume();
+            ADD_FAILURE() << "the thread started";
+        } catch (const EThread& e) {
+            EXPECT_EQ(e.Message().rfind("Thread creation error: ", 0), 0u) << e.Message();
+            EXPECT_GT(e.Message().size(), std::string("Thread creation error: ").size());
+        }
+    }
+    EXPECT_TRUE(t.Suspended());
+    EXPECT_FALSE(t.Finished());
+    t.WaitFor();  // returns at once: nothing runs
+    EXPECT_EQ(t.steps.load(), 0);
+    // Once the system allows it, the same object starts.
+    t.Resume();
+    processUntil([&] { return ended; });
+    EXPECT_EQ(t.steps.load(), 10);
+}
+
