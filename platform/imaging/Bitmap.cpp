@@ -7,7 +7,7 @@ void TBitmap::Allocate(int32_t width, int32_t height, int32_t channels)
     if (width <= 0 || height <= 0 || (channels != 3 && channels != 4))
         throw EImageError("Invalid picture size");
     const uint64_t bytes = uint64_t(width) * uint64_t(height) * uint64_t(channels);
-    if (bytes > kMaxBitmapBytes)
+    if (uint64_t(width) * uint64_t(height) > kMaxPixels || bytes > kMaxBitmapBytes)
         throw EImageError("Picture too large");
     Width = width;
     Height = height;

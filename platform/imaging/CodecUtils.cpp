@@ -23,8 +23,7 @@ void CheckDeclaredSize(const char* format, int64_t width, int64_t height)
     if (width <= 0 || height <= 0)
         throw ReadError(format, Format("invalid size %lldx%lld", (long long)width, (long long)height));
     // Checked in two steps so that the product cannot overflow.
-    if (uint64_t(width) > kMaxBitmapBytes || uint64_t(height) > kMaxBitmapBytes
-        || uint64_t(width) * uint64_t(height) > kMaxBitmapBytes / 4)
+    if (uint64_t(width) > kMaxPixels || uint64_t(height) > kMaxPixels || uint64_t(width) * uint64_t(height) > kMaxPixels)
         throw ReadError(format, Format("size %lldx%lld is too large", (long long)width, (long long)height));
 }
 

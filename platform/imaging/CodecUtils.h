@@ -20,8 +20,8 @@ EImageError WriteError(const char* format, const std::string& problem);
 // maxSide when the format has such a limit (0: none).
 void CheckEncodable(const char* format, const TBitmap& bitmap, int32_t maxSide = 0);
 
-// Refuses a declared size that is not positive or whose RGBA bitmap would
-// exceed kMaxBitmapBytes.
+// Refuses a declared size that is not positive or has more than kMaxPixels
+// pixels ("... is too large").
 void CheckDeclaredSize(const char* format, int64_t width, int64_t height);
 // Refuses a declared size that the data cannot hold: the coding packs at
 // most maxPixelsPerByte pixels into one byte of the available data.

@@ -1,6 +1,7 @@
 #include "DibReader.h"
 
 #include <bit>
+#include <cstring>
 
 namespace {
 
@@ -68,9 +69,9 @@ void DecodeRows(const TDibHeader& h, const uint8_t* data, TBitmap& bitmap)
 // the bitmap. Pixels the codes skip keep the first colour of the table.
 void DecodeRle(const TDibHeader& h, const uint8_t* data, size_t size, TBitmap& bitmap, const char* format)
 {
-    for (int32_t row = 0; row < h.Height; ++row)
-        for (int32_t x = 0; x < h.Width; ++x)
-            PutIndex(h, bitmap, x, row, 0);
+    const std::array<uint8_t, 3> background = h.Palette.empty() ? std::array<uint8_t, 3>{0, 0, 0} : h.Palette[0];
+    for (size_t i = 0; i < bitmap.Pixels.size(); i += size_t(bitmap.Channels))
+        std::memcpy(bitmap.Pixels.data() + i, background.data(), 3);
     const bool four = h.Compression == kRle4;
     TByteReader in(data, size, format);
     int32_t x = 0, row = 0;

@@ -15,6 +15,11 @@
 // Sanity bound for one decoded bitmap (a damaged header must not make us
 // allocate without limit).
 constexpr uint64_t kMaxBitmapBytes = uint64_t(1) << 31;
+// The most pixels a picture may declare, as other imaging libraries bound
+// it: a few bytes of a damaged or hostile file must not cost gigabytes of
+// memory and seconds of work. Every reader checks the declared size
+// against it before it allocates anything for the pixels.
+constexpr uint64_t kMaxPixels = 200'000'000;
 
 // A picture that cannot be decoded or encoded: damaged, truncated, or a
 // format this program cannot read or write. The message names the problem.

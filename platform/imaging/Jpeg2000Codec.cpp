@@ -128,6 +128,60 @@ uint8_t To8Bits(int32_t value, const opj_image_comp_t& comp)
 
 uint8_t Clamp8(double v) { return uint8_t(std::clamp(std::lround(v), 0L, 255L)); }
 
+// OpenJPEG allocates the structures of every tile and component the
+// header declares while it reads the header, before any pixel is there:
+// a few bytes could ask for gigabytes. The size marker that follows the
+// code stream's start is checked first.
+constexpr uint64_t kMaxTileComponents = uint64_t(1) << 16;
+
+uint64_t CeilDiv(uint64_t a, uint64_t b) { return (a + b - 1) / b; }
+
+// Where the code stream starts: at once in a bare code stream, in the
+// contiguous code stream box of a JP2 file.
+size_t CodeStreamStart(const uint8_t* data, size_t size, bool jp2, const char* format)
+{
+    if (!jp2)
+        return 0;
+    TByteReader r(data, size, format);
+    for (;;) {
+        const size_t box = r.Pos();
+        uint64_t length = r.U32BE();
+        const uint8_t* type = r.Take(4);
+        if (length == 1)
+            length = uint64_t(r.U32BE()) << 32 | r.U32BE();
+        else if (length == 0)
+            length = size - box;
+        if (length < r.Pos() - box)
+            throw ReadError(format, "damaged box");
+        if (std::memcmp(type, "jp2c", 4) == 0)
+            return r.Pos();
+        if (length > size - box)
+            r.Truncated();
+        r.Seek(box + size_t(length));
+    }
+}
+
+void CheckCodeStreamHeader(const uint8_t* data, size_t size, bool jp2, const char* format)
+{
+    TByteReader r(data, size, format);
+    r.Seek(CodeStreamStart(data, size, jp2, format));
+    if (r.U16BE() != 0xFF4F || r.U16BE() != 0xFF51)
+        throw ReadError(format, "no size marker");
+    r.Skip(4);  // its length and the capabilities
+    const uint64_t width = r.U32BE(), height = r.U32BE(), left = r.U32BE(), top = r.U32BE();
+    const uint64_t tileWidth = r.U32BE(), tileHeight = r.U32BE(), tileLeft = r.U32BE(), tileTop = r.U32BE();
+    const uint64_t components = r.U16BE();
+    if (width <= left || height <= top || tileWidth == 0 || tileHeight == 0 || tileLeft > left || tileTop > top
+        || components == 0)
+        throw ReadError(format, "invalid size");
+    CheckDeclaredSize(format, int64_t(width - left), int64_t(height - top));
+    const uint64_t across = CeilDiv(width - tileLeft, tileWidth), down = CeilDiv(height - tileTop, tileHeight);
+    const uint64_t tiles = across <= kMaxTileComponents && down <= kMaxTileComponents ? across * down : UINT64_MAX;
+    if (tiles > kMaxTileComponents || tiles * components > kMaxTileComponents)
+        throw ReadError(format, Format("%llu tiles of %llu components are too many", (unsigned long long)tiles,
+                                       (unsigned long long)components));
+}
+
 class TJ2kDecoder {
 public:
     TJ2kDecoder(const uint8_t* data, size_t size, const char* format) : format_(format)
@@ -141,6 +195,7 @@ public:
             kind = OPJ_CODEC_J2K;
         else
             throw ReadError(format_, "not a JPEG 2000 file");
+        CheckCodeStreamHeader(data, size, kind == OPJ_CODEC_JP2, format_);
         buffer_.Data = data;
         buffer_.Size = size;
         stream_ = MakeStream(buffer_, true);

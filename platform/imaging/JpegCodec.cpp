@@ -1,6 +1,7 @@
 // JPEG through the libjpeg API: decoding with DCT scaling, encoding at
 // quality 80 with the source's markers, and the markers themselves.
 
+#include "CodecUtils.h"
 #include "ImageCodec.h"
 #include "JpegLib.h"
 #include "JpegMarkers.h"
@@ -104,8 +105,7 @@ public:
         TPictureInfo header = ReadHeader(d, data, size);
         jpeg_decompress_struct& cinfo = d.Info();
         // Refuse a damaged or hostile header before libjpeg allocates for it.
-        if (uint64_t(cinfo.image_width) * cinfo.image_height * uint64_t(cinfo.num_components) > kMaxBitmapBytes)
-            throw EImageError("Picture too large");
+        CheckDeclaredSize("JPEG", cinfo.image_width, cinfo.image_height);
         const bool cmyk = IsCMYK(cinfo.jpeg_color_space);
         cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
         ChooseScale(d, request);

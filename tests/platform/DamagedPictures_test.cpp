@@ -247,6 +247,99 @@ TEST(DamagedPictures, HugeDeclaredSizesAreRefusedBeforeAllocating)
     }
 }
 
+// A GIF of 35 bytes: a logical screen of the given size with one 1 x 1
+// image at the given place.
+std::string TinyGif(uint16_t screenWidth, uint16_t screenHeight, uint16_t left, uint16_t top)
+{
+    std::string b = "GIF89a";
+    const auto le16 = [&b](uint16_t v) {
+        b += char(v & 0xFF);
+        b += char(v >> 8);
+    };
+    le16(screenWidth);
+    le16(screenHeight);
+    b += std::string("\x80\0\0", 3);               // a global table of two colours
+    b += std::string("\0\0\0\xFF\xFF\xFF", 6);
+    b += ',';
+    le16(left);
+    le16(top);
+    le16(1);
+    le16(1);
+    b += '\0';
+    b += std::string("\x02\x02\x44\x01\0", 5);     // LZW: clear, colour 0, end
+    b += ';';
+    return b;
+}
+
+// A run-length coded 8-bit bitmap of 64 bytes: one colour, a run of three
+// pixels, the end of the line and the end of the bitmap.
+std::string TinyRle8Bmp(int32_t width, int32_t height)
+{
+    std::string b(58, '\0');
+    b[0] = 'B';
+    b[1] = 'M';
+    PutLE(b, 10, 58, 4);
+    PutLE(b, 14, 40, 4);
+    PutLE(b, 18, uint32_t(width), 4);
+    PutLE(b, 22, uint32_t(height), 4);
+    PutLE(b, 26, 1, 2);
+    PutLE(b, 28, 8, 2);
+    PutLE(b, 30, 1, 4);  // BI_RLE8
+    PutLE(b, 46, 1, 4);  // one colour
+    PutLE(b, 54, 0x00FF8040, 4);
+    b += std::string("\x03\0\0\0\0\x01", 6);
+    PutLE(b, 2, uint32_t(b.size()), 4);
+    return b;
+}
+
+// Files of a few bytes that declare more pixels than any picture may have,
+// yet less than a bitmap could hold in bytes, are refused at once: before
+// the limit they took gigabytes and many seconds. Built with AddressSanitizer
+// any allocation above 1 GiB fails the test.
+TEST(HostilePictures, SizesBeyondThePixelLimitAreRefusedBeforeAllocating)
+{
+    std::vector<TPicture> tiny = {
+        {"screen.gif", TinyGif(65535, 8191, 0, 0)},
+        {"offset.gif", TinyGif(1, 1, 65534, 8190)},
+        {"rle8.bmp", TinyRle8Bmp(23170, 23170)},
+        {"topdown-rle8.bmp", TinyRle8Bmp(23170, -23170)},
+    };
+    std::string jpeg = AsString(JpegCodec().Encode(TestBitmap(37, 23, 3), TPictureMeta{}));
+    const size_t sof = jpeg.find("\xFF\xC0");
+    ASSERT_NE(sof, std::string::npos);
+    for (const size_t at : {sof + 5, sof + 7}) {
+        jpeg[at] = char(20000 >> 8);
+        jpeg[at + 1] = char(20000 & 0xFF);
+    }
+    tiny.push_back({"20000.jpg", jpeg});
+    testsupport::ScratchDir dir;
+    // A JPEG 2000 code stream of 10000 x 10000 pixels in 62,500 tiles of
+    // four components: OpenJPEG would set up every one of them while it
+    // reads the header.
+    std::string j2k = AsString(J2kCodec().Encode(TestBitmap(37, 23, 4), TPictureMeta{}));
+    const size_t siz = j2k.find("\xFF\x51");
+    ASSERT_NE(siz, std::string::npos);
+    for (const auto& [at, value] : std::vector<std::pair<size_t, uint32_t>>{{6, 10000}, {10, 10000}, {22, 40}, {26, 40}})
+        PutBE32(j2k, siz + at, value);
+    testsupport::writeFile(dir.file("tiles.j2k"), j2k);
+    EXPECT_NE(Load(dir.file("tiles.j2k")).find("tiles of 4 components are too many"), std::string::npos);
+    for (const TPicture& p : tiny) {
+        EXPECT_LE(p.Bytes.size(), 2048u) << p.Name;
+        testsupport::writeFile(dir.file(p.Name), p.Bytes);
+        const std::string message = Load(dir.file(p.Name));
+        EXPECT_NE(message.find("is too large"), std::string::npos) << p.Name << ": " << message;
+    }
+
+    // Every other format, its good picture claiming 20000 x 20000 pixels.
+    for (const TPicture& p : GoodPictures()) {
+        const std::string b = HugeSize(p, 20000);
+        if (b.empty())
+            continue;
+        testsupport::writeFile(dir.file(p.Name), b);
+        EXPECT_FALSE(Load(dir.file(p.Name)).empty()) << p.Name;
+    }
+}
+
 TEST(DamagedPictures, EmptyFilesNameTheirFormat)
 {
     for (const char* name : {"a.png", "a.tif", "a.gif", "a.jp2", "a.j2k", "a.bmp", "a.pcx", "a.ico", "a.cur",

@@ -265,7 +265,7 @@ TEST(JpegCodec, DamagedPicturesRaiseClearErrors)
             break;
         }
     }
-    EXPECT_EQ(DecodeError(huge), "Picture too large");
+    EXPECT_EQ(DecodeError(huge), "Cannot read JPEG picture: size 65000x65000 is too large");
 }
 
 TEST(JpegCodec, ReadInfoNeedsOnlyTheHeader)
