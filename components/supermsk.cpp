@@ -4,10 +4,13 @@
 #include <QList>
 #include <QString>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -202,9 +205,135 @@ bool ListMustOccur(const TCharRanges& set, int64_t limit, std::set<char32_t>& ou
     return true;
 }
 
+// Counts grow past any text length only inside negations, where every
+// failed way adds its characters; they are cut off long before they could
+// overflow, and only compared with text lengths.
+constexpr int64_t kCountLimit = std::numeric_limits<int64_t>::max() / 4;
+
+void AddCount(int64_t& total, int64_t n)
+{
+    total = n > 0 && total > kCountLimit - n ? kCountLimit : total + n;
+}
+
+unsigned StepFlags(bool openEnd, bool inverted, bool caseSensitive)
+{
+    return unsigned(openEnd) | unsigned(inverted) << 1 | unsigned(caseSensitive) << 2;
+}
+
+bool Acceptable(const WildcardRec& node, char32_t c)
+{
+    return (node.Allowed.empty() || InSet(node.Allowed, c)) && !InSet(node.Excluded, c);
+}
+
+// What a step gave: a step's result and what it added to its accumulator
+// depend only on the node, the position and the three flags (the text is
+// the same throughout one match, and no step reads an accumulator), so each
+// is worked out once. Without this the shortest-first lengths of runs and
+// classes re-match the same rest again and again, exponentially often.
+// The nodes are numbered so that the outcomes lie in flat tables, one per
+// combination of flags in use, indexed by node and position.
+class MatchMemory {
+public:
+    MatchMemory(const aWildcard& root, size_t textLength) : positions_(textLength + 1)
+    {
+        Number(root);
+        ranges_.resize(subBases_.size() * 8);
+        runs_.resize(subBases_.size());
+    }
+
+    // The number of the first node of a group's inner list.
+    uint32_t SubBase(uint32_t node, size_t sub) const { return subBases_[node][sub]; }
+
+    // Unknown, or the outcome: what the step added, doubled, plus its result.
+    int64_t& Outcome(uint32_t node, size_t pos, unsigned flags)
+    {
+        std::vector<int64_t>& plane = planes_[flags];
+        if (plane.empty())
+            plane.assign(subBases_.size() * positions_, kUnknown);
+        return plane[node * positions_ + pos];
+    }
+
+    static constexpr int64_t kUnknown = std::numeric_limits<int64_t>::min();
+
+    // The outcomes of the steps of one node with one set of flags, gathered
+    // for every position from Low to the end of the text: runs and classes
+    // that try their lengths shortest first ask for the first position where
+    // the rest of their list matches, and for what the tries up to it added.
+    struct TRestRange {
+        size_t Low;
+        std::vector<size_t> FirstSuccess;  // from a position on; past the end when none
+        std::vector<__int128> Added;       // summed from a position to the end
+    };
+    TRestRange& Range(uint32_t node, unsigned flags)
+    {
+        std::unique_ptr<TRestRange>& range = ranges_[node * 8 + flags];
+        if (!range)
+            range.reset(new TRestRange{positions_, std::vector<size_t>(positions_ + 1, positions_),
+                                       std::vector<__int128>(positions_ + 1, 0)});
+        return *range;
+    }
+
+    // For each position, how many characters a class accepts from there on.
+    const std::vector<size_t>& AcceptedRuns(uint32_t node, const WildcardRec& rec, std::u32string_view text)
+    {
+        std::vector<size_t>& runs = runs_[node];
+        if (runs.empty()) {
+            runs.assign(text.size() + 1, 0);
+            for (size_t q = text.size(); q-- > 0;)
+                runs[q] = Acceptable(rec, text[q]) ? runs[q + 1] + 1 : 0;
+        }
+        return runs;
+    }
+
+private:
+    // The nodes of a list get consecutive numbers; returns the first. Groups
+    // nest at most kMaxNesting deep.
+    uint32_t Number(const aWildcard& list)
+    {
+        const uint32_t base = uint32_t(subBases_.size());
+        subBases_.resize(subBases_.size() + list.size());
+        for (size_t i = 0; i < list.size(); ++i)
+            for (const aWildcard& sub : list[i]->Sub) {
+                const uint32_t subBase = Number(sub);
+                subBases_[base + i].push_back(subBase);
+            }
+        return base;
+    }
+
+    size_t positions_;
+    std::vector<std::vector<uint32_t>> subBases_;
+    // The tables below never grow while a match runs, so references into
+    // them stay valid.
+    std::array<std::vector<int64_t>, 8> planes_;
+    std::vector<std::unique_ptr<TRestRange>> ranges_;
+    std::vector<std::vector<size_t>> runs_;
+};
+
+// Works out a step not met before and keeps its outcome.
+[[gnu::noinline]] int64_t WorkOut(const aWildcard& nodes, uint32_t base, size_t index, std::u32string_view text,
+                                  size_t pos, bool openEnd, bool inverted, bool caseSensitive, MatchMemory& memory,
+                                  int64_t& known);
+
+// A step: the rest of the list from node index on, its additions going to
+// consumed. A step met before costs a look into the memory.
+inline bool Match(const aWildcard& nodes, uint32_t base, size_t index, std::u32string_view text, size_t pos,
+                  int64_t& consumed, bool openEnd, bool inverted, bool caseSensitive, MatchMemory& memory)
+{
+    if (index >= nodes.size())
+        return openEnd || pos >= text.size();
+    int64_t& known = memory.Outcome(base + uint32_t(index), pos, StepFlags(openEnd, inverted, caseSensitive));
+    const int64_t outcome = known != MatchMemory::kUnknown
+                                ? known
+                                : WorkOut(nodes, base, index, text, pos, openEnd, inverted, caseSensitive, memory,
+                                          known);
+    AddCount(consumed, outcome / 2);
+    return outcome % 2 != 0;
+}
+
 // One matcher step: the node at index and what it needs of the text.
 struct Step {
     const aWildcard& nodes;
+    uint32_t base;  // the number of the list's first node
     size_t index;
     std::u32string_view text;
     size_t pos;
@@ -212,6 +341,7 @@ struct Step {
     bool openEnd;
     bool inverted;
     bool caseSensitive;
+    MatchMemory& memory;
 
     const WildcardRec& node() const { return *nodes[index]; }
     size_t left() const { return text.size() - pos; }
@@ -223,14 +353,59 @@ struct Step {
     int64_t clamp(int64_t count) const { return std::clamp<int64_t>(count, 0, int64_t(left())); }
     bool rest(int64_t count) const
     {
-        return MatchNodes(nodes, index + 1, text, pos + size_t(clamp(count)), consumed, openEnd, inverted,
-                          caseSensitive);
+        return Match(nodes, base, index + 1, text, pos + size_t(clamp(count)), consumed, openEnd, inverted,
+                     caseSensitive, memory);
     }
+    // The first position from `from` to `to` where the rest of the list
+    // matches, as trying them one after the other finds it; what those tries
+    // add goes to consumed.
+    std::optional<size_t> firstRest(size_t from, size_t to) const;
+    // list is one of the node's inner lists.
     bool inner(const aWildcard& list, size_t at, int64_t& local, bool open, bool inv, bool cs) const
     {
-        return MatchNodes(list, 0, text, at, local, open, inv, cs);
+        const uint32_t subBase = memory.SubBase(base + uint32_t(index), size_t(&list - node().Sub.data()));
+        return Match(list, subBase, 0, text, at, local, open, inv, cs, memory);
     }
 };
+
+// How many positions a search for the first success tries one by one
+// before it gathers the outcomes of every position.
+constexpr size_t kNearPositions = 32;
+
+std::optional<size_t> Step::firstRest(size_t from, size_t to) const
+{
+    const size_t next = index + 1;
+    if (next >= nodes.size()) {
+        // Past the last node: nothing is added.
+        if (openEnd)
+            return from;
+        return to >= text.size() ? std::optional<size_t>(text.size()) : std::nullopt;
+    }
+    MatchMemory::TRestRange& range = memory.Range(base + uint32_t(next), StepFlags(openEnd, inverted, caseSensitive));
+    if (range.Low > from) {
+        // A success near the start is usually found by trying a few positions.
+        int64_t tried = 0;
+        const size_t near = std::min({to, range.Low - 1, from + kNearPositions});
+        for (size_t q = from; q <= near; ++q)
+            if (Match(nodes, base, next, text, q, tried, openEnd, inverted, caseSensitive, memory)) {
+                AddCount(consumed, tried);
+                return q;
+            }
+    }
+    // Otherwise the outcomes are gathered from the end backwards, so that
+    // one pass serves every start.
+    for (size_t q = range.Low; q-- > from; range.Low = q) {
+        int64_t added = 0;
+        const bool matched = Match(nodes, base, next, text, q, added, openEnd, inverted, caseSensitive, memory);
+        range.FirstSuccess[q] = matched ? q : range.FirstSuccess[q + 1];
+        range.Added[q] = range.Added[q + 1] + added;
+    }
+    const size_t found = range.FirstSuccess[from];
+    const size_t last = std::min(found, to);
+    const __int128 added = range.Added[from] - range.Added[last + 1];
+    AddCount(consumed, int64_t(std::min<__int128>(added, kCountLimit)));
+    return found <= to ? std::optional<size_t>(found) : std::nullopt;
+}
 
 bool MatchLiteral(const Step& s, int64_t& n)
 {
@@ -258,47 +433,62 @@ bool MatchAnyChar(const Step& s, int64_t& n)
 bool MatchAnyRun(const Step& s, int64_t& n)
 {
     const int64_t left = int64_t(s.left());
-    if (!s.node().Required && s.isLast()) {
-        n = left;
-        return true;
-    }
-    for (int64_t len = s.node().Required ? 1 : 0; len <= left; ++len)
-        if (s.rest(len)) {
-            n = len;
-            return true;
-        }
     n = left;
-    return false;
+    if (!s.node().Required && s.isLast())
+        return true;
+    // Lengths from 1 ("%") or 0 ("*") up to everything left, shortest first.
+    const std::optional<size_t> end = s.firstRest(s.pos + (s.node().Required ? 1 : 0), s.text.size());
+    if (end)
+        n = int64_t(*end - s.pos);
+    return end.has_value();
 }
 
 bool MatchCharSet(const Step& s, int64_t& n)
 {
     const WildcardRec& node = s.node();
-    auto acceptable = [&](char32_t c) {
-        return (node.Allowed.empty() || InSet(node.Allowed, c)) && !InSet(node.Excluded, c);
-    };
     const int64_t limit = std::clamp<int64_t>(node.Max, 0, int64_t(s.left()));
+    // Without must-occur characters a run is what the class accepts in a
+    // row, up to the limit.
+    const auto acceptedRun = [&] {
+        const uint32_t id = s.base + uint32_t(s.index);
+        return std::min(limit, int64_t(s.memory.AcceptedRuns(id, node, s.text)[s.pos]));
+    };
     bool result = false;
     std::set<char32_t> missing;
     if (node.Greedy || s.isLast()) {
         // The character that ends the run is examined too.
         const bool possible = ListMustOccur(node.MustOccur, limit + 1, missing);
         int64_t run = 0;
-        while (run < limit) {
-            const char32_t c = s.text[s.pos + size_t(run)];
-            missing.erase(c);
-            if (!acceptable(c))
-                break;
-            ++run;
+        if (missing.empty()) {
+            run = acceptedRun();
+        } else {
+            for (; run < limit; ++run) {
+                const char32_t c = s.text[s.pos + size_t(run)];
+                missing.erase(c);
+                if (!Acceptable(node, c))
+                    break;
+            }
         }
         n = run;
         result = possible && run >= node.Min && missing.empty() && s.rest(run);
+    } else if (node.MustOccur.empty()) {
+        // Lengths from the least count up to the run, shortest first.
+        n = limit + 1;
+        const int64_t shortest = std::max<int64_t>(node.Min, 1);
+        const int64_t longest = acceptedRun();
+        if (shortest <= longest) {
+            const std::optional<size_t> end = s.firstRest(s.pos + size_t(shortest), s.pos + size_t(longest));
+            if (end) {
+                n = int64_t(*end - s.pos);
+                result = true;
+            }
+        }
     } else {
         const bool possible = ListMustOccur(node.MustOccur, limit, missing);
         n = limit + 1;
         for (int64_t m = 1; possible && m <= limit; ++m) {
             const char32_t c = s.text[s.pos + size_t(m - 1)];
-            if (!acceptable(c))
+            if (!Acceptable(node, c))
                 break;  // no longer length can succeed either
             missing.erase(c);
             if (m >= node.Min && missing.empty() && s.rest(m)) {
@@ -741,14 +931,13 @@ void ParseFunctionGroup(aWildcard& nodes, std::u32string_view groupText)
     }
 }
 
-bool MatchNodes(const aWildcard& nodes, size_t Index, std::u32string_view text, size_t Pos, int64_t& Consumed,
-                bool OpenEnd, bool Inverted, bool CaseSensitive)
+namespace {
+
+// The step itself, its additions going to consumed.
+bool MatchStep(const Step& s)
 {
-    if (Index >= nodes.size())
-        return OpenEnd || Pos >= text.size();
-    const Step s{nodes, Index, text, Pos, Consumed, OpenEnd, Inverted, CaseSensitive};
     const WildcardRec& node = s.node();
-    if (Pos >= text.size())
+    if (s.pos >= s.text.size())
         return !node.Required && s.rest(0);
     if (node.Kind == wkCharSet && node.Required && node.Min > int64_t(s.left()))
         return false;
@@ -769,9 +958,31 @@ bool MatchNodes(const aWildcard& nodes, size_t Index, std::u32string_view text, 
     }
     // Without a negation this counts the nodes of the successful way; inside
     // one, the nodes of the ways that failed.
-    if (result != Inverted)
-        Consumed += n;
+    if (result != s.inverted)
+        AddCount(s.consumed, n);
     return result;
+}
+
+int64_t WorkOut(const aWildcard& nodes, uint32_t base, size_t index, std::u32string_view text, size_t pos,
+                bool openEnd, bool inverted, bool caseSensitive, MatchMemory& memory, int64_t& known)
+{
+    int64_t added = 0;
+    const Step step{nodes, base, index, text, pos, added, openEnd, inverted, caseSensitive, memory};
+    const bool result = MatchStep(step);
+    // The reference stays valid: the tables never grow while a match runs.
+    known = added * 2 + int64_t(result);
+    return known;
+}
+
+} // namespace
+
+bool MatchNodes(const aWildcard& nodes, size_t Index, std::u32string_view text, size_t Pos, int64_t& Consumed,
+                bool OpenEnd, bool Inverted, bool CaseSensitive)
+{
+    // Every position past the end stands for the end.
+    Pos = std::min(Pos, text.size());
+    MatchMemory memory(nodes, text.size());
+    return Match(nodes, 0, Index, text, Pos, Consumed, OpenEnd, Inverted, CaseSensitive, memory);
 }
 
 bool MatchesSuperMask(const std::string& text, const std::string& mask, int StartPos)

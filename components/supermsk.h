@@ -3,8 +3,9 @@
 // negation and the function groups C (case-insensitive part), F (fuzzy
 // part), N (number in a range) and R (repetition). A mask is escaped,
 // compiled into a tree of nodes and matched against a text by recursive
-// backtracking; fuzzy parts score their windows with the Ratcliff/Obershelp
-// similarity.
+// backtracking that remembers the steps it has worked out, so that no mask
+// takes more than polynomial time; fuzzy parts score their windows with the
+// Ratcliff/Obershelp similarity.
 //
 // Texts reach the unit as UTF-8; inside it they are sequences of Unicode
 // code points, so every wildcard, class and range works on characters.
@@ -82,7 +83,9 @@ void ParseFunctionGroup(aWildcard& nodes, std::u32string_view groupText);
 
 // Matches node Index of the list and the nodes after it against text from
 // Pos; what the nodes consume is added to Consumed. OpenEnd lets the list
-// stop before the end of the text; Inverted is set inside a negation.
+// stop before the end of the text; Inverted is set inside a negation. A
+// step met again at the same position with the same flags gives its first
+// outcome without being matched anew.
 bool MatchNodes(const aWildcard& nodes, size_t Index, std::u32string_view text, size_t Pos,
                 int64_t& Consumed, bool OpenEnd, bool Inverted, bool CaseSensitive);
 

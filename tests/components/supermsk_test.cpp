@@ -457,6 +457,33 @@ TEST(supermsk, MatchNodesCountsConsumedCharacters)
     consumed = 0;
     EXPECT_FALSE(MatchNodes(nodes, 0, U"xyz", 0, consumed, true, true, true));
     EXPECT_EQ(consumed, 2);
+    // Every length a run or a class tried, and every failed rest after it.
+    CompileMask(nodes, EscapeMask(U"*[*:a]b"));
+    consumed = 0;
+    EXPECT_FALSE(MatchNodes(nodes, 0, U"aaaa", 0, consumed, false, true, true));
+    EXPECT_EQ(consumed, 28);
+}
+
+TEST(supermsk, TermsWithCountlessPlacementsGiveTheirResult)
+{
+    // A keyword text of 100 characters without an "x".
+    const std::string text =
+        "beach, sea, sky, summer 2019, holiday, family, sunset, dunes, boats, harbour, lighthouse, waves, san";
+    const std::string classRun = "[*:az;09; ;,]";
+    const std::string stars(20, '*');
+    const std::pair<std::string, bool> cases[] = {
+        {"*@%%%%%x@*", false},
+        {"*@**********x@*", false},
+        {"*@" + classRun + classRun + classRun + classRun + "x@*", false},
+        {"*@%%%%%n@*", true},
+        {"*@" + classRun + classRun + classRun + classRun + "san@*", true},
+        // The failed ways of the negated term add up to far more than the
+        // text holds: it takes the whole text, and nothing is left for "s".
+        {"<" + stars + "x>", true},
+        {"<" + stars + "x>s", false},
+    };
+    for (const auto& [mask, expected] : cases)
+        EXPECT_EQ(MatchesSuperMask(text, mask, 1), expected) << mask;
 }
 
 TEST(supermsk, Similarity)
