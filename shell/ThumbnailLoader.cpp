@@ -2,6 +2,10 @@
 
 #include <QThread>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -40,6 +44,21 @@ TThumbnailResult MakeThumbnail(const TThumbnailKey& key)
     }
     return result;
 }
+
+namespace {
+
+// Thumbnails are background work: on a busy machine the window's thread
+// must win over them. Linux keeps a nice value per thread.
+void LowerThisThread()
+{
+    static thread_local bool lowered = false;
+    if (!lowered) {
+        lowered = true;
+        ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), 5);
+    }
+}
+
+} // namespace
 
 TThumbnailLoader::TThumbnailLoader(QObject* parent) : QObject(parent)
 {
@@ -90,6 +109,7 @@ void TThumbnailLoader::Dispatch()
         pool_.start([this, key, generation, epoch, stopping] {
             if (stopping->load())
                 return;
+            LowerThisThread();
             TThumbnailResult result = MakeThumbnail(key);
             result.Generation = generation;
             result.Epoch = epoch;

@@ -284,6 +284,11 @@ bool TThumbnailView::ImageUnreadable(int idx) const
     return facts != facts_.cend() && !facts->Readable;
 }
 
+bool TThumbnailView::Loading() const
+{
+    return refreshTimer_.isActive() || loader_->QueuedCount() > 0 || loader_->RunningCount() > 0;
+}
+
 QList<int> TThumbnailView::VisibleImages() const
 {
     QList<int> rows;
@@ -320,6 +325,8 @@ void TThumbnailView::SetCacheLimit(qint64 bytes)
     cache_.SetLimit(std::max<qint64>(0, bytes));
     ScheduleRefresh();
 }
+
+void TThumbnailView::keyboardSearch(const QString&) {}
 
 void TThumbnailView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {

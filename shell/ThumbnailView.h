@@ -84,12 +84,17 @@ public:
     // True once the thumbnail is made or the file was found unreadable.
     bool ImageThumbnailReady(int idx) const;
     bool ImageUnreadable(int idx) const;
+    // True while thumbnails are queued or being made.
+    bool Loading() const;
     // The items that intersect the visible part of the view, ascending.
     QList<int> VisibleImages() const;
 
     // The memory bound of the thumbnail cache.
     void SetCacheLimit(qint64 bytes);
     qint64 CacheLimit() const { return cache_.Limit(); }
+
+    // Typing does not select by file name.
+    void keyboardSearch(const QString& search) override;
 
 signals:
     // A thumbnail became the current one: by a click, by a key or by
