@@ -1,0 +1,82 @@
+#include "ProgramSettings.h"
+
+#include "AppFolders.h"
+#include "ElIniFile.h"
+#include "SysUtils.h"
+
+namespace {
+
+// Every step makes sure the settings folder is there; a folder that cannot
+// be made shows up as the store's own error when the file is used.
+std::string PrepareSettingsPath(TElIniFile& store)
+{
+    try {
+        ForceDirectories(SettingsFolder);
+    } catch (const std::exception&) {
+    }
+    const std::string path = ProgramSettingsPath();
+    store.SetPath(path);
+    return path;
+}
+
+} // namespace
+
+std::string ProgramSettingsPath()
+{
+    return SettingsFolder + "va.ini";
+}
+
+bool LoadWindowSettings(TElIniFile& store, TWindowPlacement& placement, std::vector<std::string>& recent)
+{
+    const std::string path = PrepareSettingsPath(store);
+    if (!FileExists(path))
+        return false;
+    store.Load();
+    const TWindowPlacement defaults;
+    placement.Width = store.ReadInteger("Position", "Width", defaults.Width);
+    placement.Height = store.ReadInteger("Position", "Height", defaults.Height);
+    placement.Left = store.ReadInteger("Position", "Left", defaults.Left);
+    placement.Top = store.ReadInteger("Position", "Top", defaults.Top);
+    placement.MView = store.ReadInteger("Position", "MView", defaults.MView);
+    placement.LView = store.ReadInteger("Position", "LView", defaults.LView);
+    const int count = store.ReadInteger("MRU", "Count", 0);
+    for (int n = 0; n < count; ++n) {
+        const std::string entry = store.ReadString("MRU", std::to_string(n), "");
+        if (!Trim(entry).empty())
+            recent.push_back(entry);
+    }
+    return true;
+}
+
+void LoadProgramOptions(TElIniFile& store, bool& renameFiles, bool& clearFolder)
+{
+    const std::string path = PrepareSettingsPath(store);
+    if (!FileExists(path))
+        return;
+    store.Load();
+    renameFiles = store.ReadBool("Images", "Rename", false);
+    clearFolder = store.ReadBool("Program", "Clear", false);
+}
+
+void SaveProgramOptions(TElIniFile& store, bool renameFiles, bool clearFolder)
+{
+    PrepareSettingsPath(store);
+    store.WriteBool("Images", "Rename", renameFiles);
+    store.WriteBool("Program", "Clear", clearFolder);
+    store.Save();
+}
+
+void SaveWindowSettings(TElIniFile& store, const TWindowPlacement& placement, const std::vector<std::string>& recent)
+{
+    PrepareSettingsPath(store);
+    store.WriteInteger("Position", "Width", placement.Width);
+    store.WriteInteger("Position", "Height", placement.Height);
+    store.WriteInteger("Position", "Left", placement.Left);
+    store.WriteInteger("Position", "Top", placement.Top);
+    store.WriteInteger("Position", "MView", placement.MView);
+    store.WriteInteger("Position", "LView", placement.LView);
+    store.WriteInteger("MRU", "Count", int(recent.size()));
+    for (size_t n = 0; n < recent.size(); ++n)
+        store.WriteString("MRU", std::to_string(n), recent[n]);
+    store.Save();
+}
