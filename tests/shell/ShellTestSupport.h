@@ -1,0 +1,94 @@
+#pragma once
+// What the window tests share: dialogs answered by the test instead of a
+// person, and a per-test home for the settings and documents folders.
+
+#include <QMessageBox>
+#include <QString>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "Dialogs.h"
+#include "TestSupport.h"
+
+namespace shelltest {
+
+// Dialogs whose answers the test queues; every question asked is kept.
+class ScriptedDialogs : public TDialogs {
+public:
+    struct Asked {
+        QString text;
+        QString caption;
+        QMessageBox::StandardButtons buttons;
+        QMessageBox::Icon icon;
+    };
+
+    ScriptedDialogs() { TDialogs::Install(this); }
+    ~ScriptedDialogs() override { TDialogs::Install(nullptr); }
+
+    std::deque<QMessageBox::StandardButton> answers;  // for message boxes; Ok/Yes default when empty
+    std::deque<QStringList> openFiles;
+    std::deque<QString> saveFiles;
+    std::deque<QString> folders;
+
+    std::vector<Asked> asked;
+    std::vector<QString> errors;
+
+    QMessageBox::StandardButton MessageBox(QWidget*, const QString& text, const QString& caption,
+                                           QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
+                                           QMessageBox::StandardButton) override
+    {
+        asked.push_back({text, caption, buttons, icon});
+        if (answers.empty())
+            return buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::Yes;
+        const auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void ShowError(QWidget*, const QString& message) override { errors.push_back(message); }
+    QStringList OpenFileNames(QWidget*, const QString&, const QString&, const QString&, bool) override
+    {
+        return Pop(openFiles);
+    }
+    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&, const QString&, bool) override
+    {
+        return Pop(saveFiles);
+    }
+    QString ExistingDirectory(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        return Pop(folders);
+    }
+
+private:
+    template <typename T>
+    static T Pop(std::deque<T>& queue)
+    {
+        if (queue.empty())
+            return T();
+        T value = queue.front();
+        queue.pop_front();
+        return value;
+    }
+};
+
+// Points the settings folder, the documents folder and the temporary
+// folder into a scratch folder for the life of the object.
+class ScratchHome {
+public:
+    ScratchHome();
+    ~ScratchHome();
+    ScratchHome(const ScratchHome&) = delete;
+    ScratchHome& operator=(const ScratchHome&) = delete;
+
+    std::string configHome() const { return dir_.file("config"); }
+    std::string settingsFolder() const { return dir_.file("config/ZizudivOzad/Album/"); }
+    std::string file(const std::string& relative) const { return dir_.file(relative); }
+
+private:
+    testsupport::ScratchDir dir_;
+    QByteArray savedConfig_;
+    QByteArray savedHome_;
+    QByteArray savedTmp_;
+};
+
+} // namespace shelltest

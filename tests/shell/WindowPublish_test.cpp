@@ -1,0 +1,157 @@
+// Publishing driven from the main window: the Start, Stop and Pause
+// actions, the progress bar in the status bar, and closing the window while
+// a run is under way.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+#include <sys/stat.h>
+
+#include "AppFolders.h"
+#include "PictureSamples.h"
+#include "Publisher.h"
+#include "ShellTestSupport.h"
+#include "SysUtils.h"
+#include "ThumbnailView.h"
+#include "ui_uMain.h"
+#include "uMain.h"
+
+using shelltest::ScratchHome;
+using shelltest::ScriptedDialogs;
+using testsupport::fileExists;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+class WindowPublishTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The desktop's handler that opens the gallery records its argument.
+        const std::string bin = home.file("bin");
+        ForceDirectories(bin);
+        writeFile(bin + "/xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" + home.file("opened") + "'\n");
+        ::chmod((bin + "/xdg-open").c_str(), 0755);
+        savedPath_ = qgetenv("PATH");
+        qputenv("PATH", QByteArray::fromStdString(bin) + ":" + savedPath_);
+
+        window = std::make_unique<TVanteloAlbum>();
+        // The shipped styles stand in the build's program folder.
+        ProgramFolder = VA_PROGRAM_FOLDER "/";
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        TVAProperties& p = window->FProperties;
+        p.TargetFolder = home.file("album");
+        p.ImageSize = 320;
+        p.ThumbSize = 80;
+        p.Rows = 2;
+        p.Cols = 3;
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        qputenv("PATH", savedPath_);
+    }
+
+    void AddPictures(int count, int width, int height)
+    {
+        ForceDirectories(home.file("pictures"));
+        const TBitmap photo = testsupport::PhotoLike(width, height);
+        for (int i = 0; i < count; ++i) {
+            const std::string path = home.file("pictures/p" + std::to_string(i) + ".jpg");
+            if (i == 0)
+                testsupport::WriteJpeg(path, photo);
+            else
+                writeFile(path, readFile(home.file("pictures/p0.jpg")));
+            window->UI().iemv->AppendImage(QString::fromStdString(path));
+        }
+        window->EnableProjectActions();
+    }
+
+    bool WaitIdle(int ms = 60000)
+    {
+        return QTest::qWaitFor([&] { return !window->Publisher().Busy(); }, ms);
+    }
+
+    std::string Album(const std::string& relative) const { return home.file("album/" + relative); }
+
+    ScratchHome home;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TVanteloAlbum> window;
+
+private:
+    QByteArray savedPath_;
+};
+
+} // namespace
+
+TEST_F(WindowPublishTest, TenPicturesMakeACompleteGalleryAndTheBarReachesTheCount)
+{
+    AddPictures(10, 640, 480);
+    Ui::TVanteloAlbum& ui = window->UI();
+    QProgressBar& bar = *window->pBar();
+    int highest = 0;
+    QObject::connect(&bar, &QProgressBar::valueChanged, [&](int value) { highest = std::max(highest, value); });
+
+    ui.aStart->trigger();
+    EXPECT_FALSE(ui.aStart->isEnabled());
+    EXPECT_TRUE(ui.aStop->isEnabled());
+    EXPECT_TRUE(ui.aPauseResume->isEnabled());
+    EXPECT_EQ(bar.maximum(), 10);
+    ASSERT_TRUE(WaitIdle());
+
+    EXPECT_TRUE(dialogs.errors.empty()) << dialogs.errors.front().toStdString();
+    EXPECT_EQ(highest, 10);
+    EXPECT_EQ(bar.value(), 0);
+    EXPECT_TRUE(ui.aStart->isEnabled());
+    EXPECT_FALSE(ui.aStop->isEnabled());
+    EXPECT_FALSE(ui.aPauseResume->isEnabled());
+    for (int i = 0; i < 10; ++i) {
+        const std::string name = "p" + std::to_string(i);
+        EXPECT_TRUE(fileExists(Album("images/" + name + ".jpg"))) << name;
+        EXPECT_TRUE(fileExists(Album("thumbnails/" + name + ".jpg"))) << name;
+        EXPECT_TRUE(fileExists(Album(name + ".html"))) << name;
+    }
+    for (const char* page : {"index.html", "index1.html"})
+        EXPECT_TRUE(fileExists(Album(page))) << page;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fileExists(home.file("opened")); }, 5000));
+    EXPECT_EQ(readFile(home.file("opened")), Album("index.html"));
+}
+
+TEST_F(WindowPublishTest, StopEndsALongRunWithoutPages)
+{
+    AddPictures(80, 1600, 1200);
+    Ui::TVanteloAlbum& ui = window->UI();
+    ui.aStart->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->pBar()->value() >= 2; }, 60000));
+    ui.aStop->trigger();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(ui.aStart->isEnabled());
+    EXPECT_FALSE(ui.aStop->isEnabled());
+    EXPECT_FALSE(fileExists(Album("index.html")));
+    EXPECT_LT(QDir(QString::fromStdString(Album("thumbnails"))).entryList(QDir::Files).size(), 80);
+}
+
+TEST_F(WindowPublishTest, ClosingDuringARunStopsTheWorkersAndEndsCleanly)
+{
+    AddPictures(80, 1600, 1200);
+    window->UI().aStart->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->pBar()->value() >= 1; }, 60000));
+    ASSERT_TRUE(window->Publisher().Busy());
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->Publisher().Busy());
+    EXPECT_FALSE(DirectoryExists(GetAlbumTempFolder()));
+    EXPECT_TRUE(fileExists(home.settingsFolder() + "va.ini"));
+    // Whatever the workers still had queued for the window arrives harmlessly.
+    QTest::qWait(200);
+    window.reset();
+    QTest::qWait(50);
+}
