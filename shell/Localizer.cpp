@@ -5,6 +5,15 @@
 #include <QSettings>
 #include <QTranslator>
 
+TKLocUtils::TKLocUtils() = default;
+
+// The language loaded goes with the localizer.
+TKLocUtils::~TKLocUtils()
+{
+    if (translator_)
+        QCoreApplication::removeTranslator(translator_.get());
+}
+
 TKLocUtils& Localizer()
 {
     static TKLocUtils localizer;

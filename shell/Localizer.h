@@ -12,6 +12,11 @@ class QTranslator;
 
 class TKLocUtils {
 public:
+    TKLocUtils();
+    ~TKLocUtils();
+    TKLocUtils(const TKLocUtils&) = delete;
+    TKLocUtils& operator=(const TKLocUtils&) = delete;
+
     // The per-user key that stands for "Software\Zizudivozad\Album".
     static constexpr const char* kOrganization = "Zizudivozad";
     static constexpr const char* kApplication = "Album";
