@@ -22,6 +22,7 @@
 #include <functional>
 #include <string>
 #include <sys/resource.h>
+#include <time.h>
 #include <vector>
 
 #include "BenchPictures.h"
@@ -30,7 +31,9 @@
 namespace {
 
 // Measures the gaps between the ticks of a 1 ms timer: how long the event
-// loop was kept from serving it.
+// loop was kept from serving it. The GUI thread's own processor time in
+// each gap tells the window's work apart from waiting for a processor on
+// a busy machine.
 class StallMeter {
 public:
     StallMeter()
@@ -39,26 +42,47 @@ public:
         timer_.setInterval(1);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             const qint64 now = clock_.nsecsElapsed();
-            longest_ = std::max(longest_, now - last_);
+            const qint64 cpu = ThreadCpuNs();
+            if (now - last_ > longest_) {
+                longest_ = now - last_;
+                longestCpu_ = cpu - lastCpu_;
+            }
+            busiest_ = std::max(busiest_, cpu - lastCpu_);
             last_ = now;
+            lastCpu_ = cpu;
         });
     }
     void Start()
     {
-        longest_ = 0;
+        longest_ = longestCpu_ = busiest_ = 0;
         clock_.start();
         last_ = 0;
+        lastCpu_ = ThreadCpuNs();
         timer_.start();
     }
-    // The longest gap so far, in milliseconds.
-    double LongestMs() const { return double(longest_) / 1e6; }
     void Stop() { timer_.stop(); }
+    // The longest gap, in milliseconds, and the GUI thread's processor time
+    // within it.
+    double LongestMs() const { return double(longest_) / 1e6; }
+    double LongestCpuMs() const { return double(longestCpu_) / 1e6; }
+    // The most processor time the GUI thread spent between two ticks.
+    double BusiestMs() const { return double(busiest_) / 1e6; }
 
 private:
+    static qint64 ThreadCpuNs()
+    {
+        timespec t {};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+    }
+
     QTimer timer_;
     QElapsedTimer clock_;
     qint64 last_ = 0;
+    qint64 lastCpu_ = 0;
     qint64 longest_ = 0;
+    qint64 longestCpu_ = 0;
+    qint64 busiest_ = 0;
 };
 
 // Runs the event loop until the condition holds (checked every
@@ -155,6 +179,8 @@ int main(int argc, char** argv)
     const double settledMs = Ms(clock);
     stalls.Stop();
     const double loadStallMs = stalls.LongestMs();
+    const double loadStallCpuMs = stalls.LongestCpuMs();
+    const double loadBusiestMs = stalls.BusiestMs();
 
     // Paging to the end, a page per step, each step once its visible
     // thumbnails are painted.
@@ -172,6 +198,8 @@ int main(int argc, char** argv)
     const double pagingMs = Ms(paging);
     stalls.Stop();
     const double pagingStallMs = stalls.LongestMs();
+    const double pagingStallCpuMs = stalls.LongestCpuMs();
+    const double pagingBusiestMs = stalls.BusiestMs();
 
     struct rusage usage {};
     ::getrusage(RUSAGE_SELF, &usage);
@@ -181,10 +209,12 @@ int main(int argc, char** argv)
     std::printf("view filled ms %.1f\n", filledMs);
     std::printf("visible thumbnails painted ms %.1f%s\n", visibleMs, visibleDone ? "" : " (timed out)");
     std::printf("loading settled ms %.1f\n", settledMs);
-    std::printf("longest stall while loading ms %.1f\n", loadStallMs);
+    std::printf("longest stall while loading ms %.1f (GUI thread working %.1f of it; longest work %.1f)\n",
+                loadStallMs, loadStallCpuMs, loadBusiestMs);
     std::printf("paging %d pages ms %.1f (%.1f per page)%s\n", pages, pagingMs, pages ? pagingMs / pages : 0.0,
                 pagingDone ? "" : " (timed out)");
-    std::printf("longest stall while paging ms %.1f\n", pagingStallMs);
+    std::printf("longest stall while paging ms %.1f (GUI thread working %.1f of it; longest work %.1f)\n",
+                pagingStallMs, pagingStallCpuMs, pagingBusiestMs);
     std::printf("peak memory MiB %.1f\n", usage.ru_maxrss / 1024.0);
     const bool ok = visibleDone && pagingDone && loadStallMs < 50.0 && pagingStallMs < 50.0;
     std::printf("%s\n", ok ? "stalls under 50 ms" : "FAILED: a stall of 50 ms or more, or thumbnails missing");
