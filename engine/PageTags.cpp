@@ -4,13 +4,11 @@
 #include "GalleryPages.h"
 
 #include "ImageIO.h"
+#include "MakerAddresses.h"
 #include "PageEncoding.h"
 #include "SysUtils.h"
 
 namespace {
-
-// The maker's home page, named in both credit texts.
-constexpr const char* kMakerWebAddress = "https://vantelo-album.example.org/";
 
 constexpr uint8_t kIptcRecord = 2;
 constexpr uint8_t kIptcObjectName = 120;
