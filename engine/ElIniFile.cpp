@@ -398,6 +398,10 @@ bool TElIniFile::Load()
         throw EFOpenError(Format("Cannot open file %s", path_.c_str()));
     const QByteArray data = file.readAll();
     std::string text(data.constData(), size_t(data.size()));
+    // Editors may begin a UTF-8 file with a byte order mark; it belongs to
+    // no line.
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        text.erase(0, 3);
     const size_t zero = text.find('\0');
     if (zero != std::string::npos)
         text.resize(zero);

@@ -24,8 +24,9 @@ public:
 
     bool LazyWrite = true;
 
-    // Empties the tree and reads the file at Path. Raises "Cannot open
-    // file %s" when it cannot be read (the tree is then empty).
+    // Empties the tree and reads the file at Path; a UTF-8 byte order mark
+    // at its start is skipped. Raises "Cannot open file %s" when it cannot
+    // be read (the tree is then empty).
     bool Load();
     // Writes the whole tree to Path; false when Path is empty. Raises
     // "Cannot create file %s" when the file cannot be written.

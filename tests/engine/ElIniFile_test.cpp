@@ -189,6 +189,16 @@ TEST(ElIniFileLoad, HeaderFollowedByBlanksKeepsThem)
     EXPECT_EQ(f.ini.ReadString("Sec", "a", "none"), "none");
 }
 
+TEST(ElIniFileLoad, ByteOrderMarkIsSkipped)
+{
+    Loaded f("\xEF\xBB\xBF" + lines({"[Files]", "0=/pics/a.jpg"}));
+    EXPECT_EQ(f.ini.ReadString("Files", "0", "missing"), "/pics/a.jpg");
+    EXPECT_EQ(f.saved(), lines({";Automatically generated file. DO NOT MODIFY!!!", "", "[Files]", "0=/pics/a.jpg"}));
+    // Only at the start of the file.
+    Loaded g(lines({"[A]", "\xEF\xBB\xBFk=v"}));
+    EXPECT_EQ(g.ini.ReadString("A", "\xEF\xBB\xBFk", ""), "v");
+}
+
 TEST(ElIniFileLoad, ModifiedFlagFollowsCreatedSections)
 {
     EXPECT_TRUE(Loaded(lines({"[A]", "x=1"})).ini.Modified());
