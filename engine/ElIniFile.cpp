@@ -2,10 +2,12 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <unordered_map>
 
 #include "FileOps.h"
 #include "SysUtils.h"
@@ -17,18 +19,44 @@ struct TElIniFile::Node {
     std::string text;                // a value's text, or a bare line
     std::vector<std::string> items;  // a list value's items
     std::vector<std::unique_ptr<Node>> children;
+    // The sections and the values among the children by their compared
+    // names, so that a section of tens of thousands of values is searched
+    // without a scan; bare lines have no name.
+    std::unordered_map<std::string, Node*> sectionIndex, valueIndex;
+
+    Node() = default;
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+    // Frees the levels below one after the other: a file may nest sections
+    // far deeper than the stack would allow recursion.
+    ~Node()
+    {
+        if (!children.empty())
+            ClearChildren();
+    }
+
+    void ClearChildren()
+    {
+        std::vector<std::unique_ptr<Node>> pending = std::move(children);
+        children.clear();
+        sectionIndex.clear();
+        valueIndex.clear();
+        while (!pending.empty()) {
+            std::unique_ptr<Node> node = std::move(pending.back());
+            pending.pop_back();
+            for (auto& c : node->children)
+                pending.push_back(std::move(c));
+            node->children.clear();
+        }
+    }
 
     static std::string Key(const std::string& name) { return LowerCaseAscii(Trim(name)); }
 
     Node* Child(const std::string& childName, bool section) const
     {
-        const std::string key = Key(childName);
-        for (const auto& c : children) {
-            const bool isSection = c->kind == Kind::Section;
-            if (c->kind != Kind::Bare && isSection == section && Key(c->name) == key)
-                return c.get();
-        }
-        return nullptr;
+        const auto& index = section ? sectionIndex : valueIndex;
+        const auto found = index.find(Key(childName));
+        return found == index.end() ? nullptr : found->second;
     }
 
     Node* Add(Kind k, const std::string& childName)
@@ -36,6 +64,8 @@ struct TElIniFile::Node {
         auto n = std::make_unique<Node>();
         n->kind = k;
         n->name = childName;
+        if (k != Kind::Bare)
+            (k == Kind::Section ? sectionIndex : valueIndex).emplace(Key(childName), n.get());
         children.push_back(std::move(n));
         return children.back().get();
     }
@@ -46,9 +76,20 @@ namespace {
 constexpr char kDelimiter = '\\';
 const char* const kCrLf = "\r\n";
 
-// The levels of a section path; empty when a level is empty.
+// Every saved section header spells out its whole path, so a file that
+// nested sections without limit would save as the square of its size (and
+// the program itself uses one level). 32 levels bound a saved file to about
+// 32 times the headers that were read.
+constexpr size_t kMaxSectionDepth = 32;
+
+size_t depthOf(const std::string& path) { return size_t(std::count(path.begin(), path.end(), kDelimiter)) + 1; }
+
+// The levels of a section path; empty when a level is empty or when there
+// are more than kMaxSectionDepth of them.
 std::optional<std::vector<std::string>> splitPath(const std::string& path)
 {
+    if (depthOf(path) > kMaxSectionDepth)
+        return std::nullopt;
     std::vector<std::string> levels;
     size_t from = 0;
     for (;;) {
@@ -323,7 +364,7 @@ bool TElIniFile::ClearKey(const std::string& section)
     Node* s = FindSection(section);
     if (!s)
         return false;
-    s->children.clear();
+    s->ClearChildren();
     modified_ = true;
     return true;
 }
@@ -333,9 +374,9 @@ void TElIniFile::ParseText(const std::string& text)
     Node* current = root_.get();
     size_t pos = 0;
     while (pos < text.size()) {
-        size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string::npos)
-            end = text.size();
+        size_t end = pos;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n')
+            ++end;
         const std::string line = text.substr(pos, end - pos);
         pos = end + 1;
         if (end < text.size() && text[end] == '\r' && pos < text.size() && text[pos] == '\n')
@@ -350,8 +391,12 @@ void TElIniFile::ParseText(const std::string& text)
                 header = TrimRight(header.substr(0, semicolon));
             if (!header.empty() && header.back() == ']')
                 header.pop_back();
+            const std::string sectionPath = header.substr(1);
+            if (depthOf(sectionPath) > kMaxSectionDepth)
+                throw EFOpenError(Format("Cannot open file %s. Its sections are nested deeper than %zu levels",
+                                         path_.c_str(), kMaxSectionDepth));
             // A header that names no usable section skips its lines.
-            current = ForceSection(header.substr(1));
+            current = ForceSection(sectionPath);
             continue;
         }
         if (!current)
@@ -392,7 +437,7 @@ void TElIniFile::ParseText(const std::string& text)
 
 bool TElIniFile::Load()
 {
-    root_->children.clear();
+    root_->ClearChildren();
     QFile file(QString::fromStdString(path_));
     if (!file.open(QIODevice::ReadOnly))
         throw EFOpenError(Format("Cannot open file %s", path_.c_str()));
@@ -405,13 +450,18 @@ bool TElIniFile::Load()
     const size_t zero = text.find('\0');
     if (zero != std::string::npos)
         text.resize(zero);
-    ParseText(text);
+    const bool wasModified = modified_;
+    try {
+        ParseText(text);
+    } catch (...) {
+        root_->ClearChildren();
+        modified_ = wasModified;
+        throw;
+    }
     return true;
 }
 
 namespace {
-
-void saveSection(const TElIniFile::Node& section, const std::string& path, std::string& out);
 
 void saveValues(const TElIniFile::Node& section, std::string& out)
 {
@@ -419,34 +469,20 @@ void saveValues(const TElIniFile::Node& section, std::string& out)
     for (const auto& c : section.children) {
         switch (c->kind) {
         case Kind::Value:
-            out += c->name + "=" + c->text + kCrLf;
+            out.append(c->name).append("=").append(c->text).append(kCrLf);
             break;
         case Kind::List:
             for (size_t i = 0; i < c->items.size(); ++i)
-                out += c->name + "[" + std::to_string(i) + "]=" + c->items[i] + kCrLf;
+                out.append(c->name).append("[").append(std::to_string(i)).append("]=").append(c->items[i]).append(
+                    kCrLf);
             break;
         case Kind::Bare:
-            out += c->text + kCrLf;
+            out.append(c->text).append(kCrLf);
             break;
         case Kind::Section:
             break;
         }
     }
-}
-
-void saveSubSections(const TElIniFile::Node& section, const std::string& prefix, std::string& out)
-{
-    for (const auto& c : section.children)
-        if (c->kind == TElIniFile::Node::Kind::Section)
-            saveSection(*c, prefix + c->name, out);
-}
-
-void saveSection(const TElIniFile::Node& section, const std::string& path, std::string& out)
-{
-    out += kCrLf;
-    out += "[" + path + "]" + kCrLf;
-    saveValues(section, out);
-    saveSubSections(section, path + kDelimiter, out);
 }
 
 } // namespace
@@ -457,7 +493,22 @@ bool TElIniFile::Save()
         return false;
     std::string out = std::string(";") + kWarningMessage + kCrLf;
     saveValues(*root_, out);
-    saveSubSections(*root_, std::string(), out);
+    // The sections depth first in child order, each with its whole path,
+    // from a list of the sections still to write instead of recursion.
+    std::vector<std::pair<const Node*, std::string>> pending;
+    const auto scheduleSubSections = [&pending](const Node& section, const std::string& prefix) {
+        for (auto c = section.children.rbegin(); c != section.children.rend(); ++c)
+            if ((*c)->kind == Node::Kind::Section)
+                pending.emplace_back(c->get(), prefix + (*c)->name);
+    };
+    scheduleSubSections(*root_, std::string());
+    while (!pending.empty()) {
+        const auto [section, path] = std::move(pending.back());
+        pending.pop_back();
+        out.append(kCrLf).append("[").append(path).append("]").append(kCrLf);
+        saveValues(*section, out);
+        scheduleSubSections(*section, path + kDelimiter);
+    }
 
     // The store names the path alone, without the system's text.
     if (ReplaceFileContents(path_, out.data(), out.size()) != 0)

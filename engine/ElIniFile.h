@@ -26,7 +26,10 @@ public:
 
     // Empties the tree and reads the file at Path; a UTF-8 byte order mark
     // at its start is skipped. Raises "Cannot open file %s" when it cannot
-    // be read (the tree is then empty).
+    // be read, and "Cannot open file %s. Its sections are nested deeper than
+    // 32 levels" for a header of more levels (the tree is then empty and
+    // the modified flag as it was). A section path of more levels names no
+    // section for the other operations either.
     bool Load();
     // Writes the whole tree to Path; false when Path is empty. Raises
     // "Cannot create file %s" when the file cannot be written.

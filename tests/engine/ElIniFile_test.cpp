@@ -100,6 +100,27 @@ TEST(ElIniFileSave, EmptyTreeAndEmptyPath)
     EXPECT_EQ(readFile(dir.file("e.ini")), lines({";Automatically generated file. DO NOT MODIFY!!!"}));
 }
 
+TEST(ElIniFileSave, ClearedSectionIsRewrittenInTheNewOrder)
+{
+    ScratchDir dir;
+    TElIniFile ini;
+    ini.SetPath(dir.file("p.vas"));
+    for (const char* name : {"0", "1", "2"})
+        ini.WriteString("Files", name, std::string("/old/") + name);
+    ini.WriteString("Files", "Files", "a value named like its section");
+    ASSERT_TRUE(ini.ClearKey("FILES"));
+    bool found = true;
+    ini.ReadString("files", "1", "", &found);
+    EXPECT_FALSE(found);
+    ini.WriteString("Files", "1", "/new/b");
+    ini.WriteString("files", " 0 ", "/new/a");
+    ini.WriteString("Files", "1", "/new/b2");
+    EXPECT_EQ(ini.ReadString("Files", "0", ""), "/new/a");
+    ini.Save();
+    EXPECT_EQ(readFile(dir.file("p.vas")), lines({";Automatically generated file. DO NOT MODIFY!!!", "", "[Files]",
+                                                  "1=/new/b2", " 0 =/new/a"}));
+}
+
 TEST(ElIniFileSave, ClearKeyKeepsTheSectionHeader)
 {
     ScratchDir dir;
@@ -197,6 +218,47 @@ TEST(ElIniFileLoad, ByteOrderMarkIsSkipped)
     // Only at the start of the file.
     Loaded g(lines({"[A]", "\xEF\xBB\xBFk=v"}));
     EXPECT_EQ(g.ini.ReadString("A", "\xEF\xBB\xBFk", ""), "v");
+}
+
+TEST(ElIniFileLoad, SectionsNestAtMost32Levels)
+{
+    const auto path = [](size_t levels) {
+        std::string p = "L1";
+        for (size_t i = 2; i <= levels; ++i)
+            p += "\\L" + std::to_string(i);
+        return p;
+    };
+    Loaded deepest(lines({("[" + path(32) + "]").c_str(), "k=v"}));
+    EXPECT_EQ(deepest.ini.ReadString(path(32), "k", ""), "v");
+    std::string expected = lines({";Automatically generated file. DO NOT MODIFY!!!"});
+    for (size_t level = 1; level <= 32; ++level)
+        expected += lines({"", ("[" + path(level) + "]").c_str()});
+    expected += lines({"k=v"});
+    EXPECT_EQ(deepest.saved(), expected);
+
+    // Deeper files would save as the square of their size: refused whole.
+    for (const size_t levels : {33, 30000, 1000000}) {
+        ScratchDir dir;
+        writeFile(dir.file("deep.ini"), lines({"[Before]", "a=1", ("[" + path(levels) + "]").c_str(), "k=v"}));
+        TElIniFile ini;
+        ini.LazyWrite = false;
+        ini.SetPath(dir.file("deep.ini"));
+        try {
+            ini.Load();
+            ADD_FAILURE() << levels << " levels loaded";
+        } catch (const EFOpenError& e) {
+            EXPECT_EQ(e.Message(), "Cannot open file " + dir.file("deep.ini") +
+                                       ". Its sections are nested deeper than 32 levels");
+        }
+        EXPECT_EQ(ini.ReadString("Before", "a", "gone"), "gone");
+        EXPECT_FALSE(ini.Modified());
+    }
+    // Nor can a write make such a section.
+    TElIniFile ini;
+    ini.LazyWrite = false;
+    ini.WriteString(path(33), "k", "v");
+    EXPECT_EQ(ini.ReadString(path(33), "k", "none"), "none");
+    EXPECT_FALSE(ini.Modified());
 }
 
 TEST(ElIniFileLoad, ModifiedFlagFollowsCreatedSections)
