@@ -5,6 +5,7 @@
 
 #include "BrowserOpen.h"
 #include "Dialogs.h"
+#include "PictureListEditor.h"
 #include "ThumbnailView.h"
 #include "uMain.h"
 #include "ui_uMain.h"
@@ -35,12 +36,7 @@ TWindowPublishHost::TWindowPublishHost(TVanteloAlbum& window) : window_(window),
 
 TFileList TWindowPublishHost::ViewFileNames() const
 {
-    const TThumbnailView& view = *window_.UI().iemv;
-    TFileList names;
-    names.reserve(size_t(view.ImageCount()));
-    for (int i = 0; i < view.ImageCount(); ++i)
-        names.push_back(view.ImageFileName(i).toStdString());
-    return names;
+    return TPictureListEditor::FileNames(*window_.UI().iemv);
 }
 
 void TWindowPublishHost::SetActionsEnabled(bool start, bool stop, bool pause)

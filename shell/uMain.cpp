@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -12,12 +14,15 @@
 #include <QToolBar>
 
 #include "AppFolders.h"
+#include "BusyCursor.h"
 #include "Dialogs.h"
 #include "HelpPane.h"
 #include "ImageCodec.h"
 #include "PathUtils.h"
+#include "PictureListEditor.h"
 #include "PrjConst.h"
 #include "ProgramSettings.h"
+#include "ProjectLifecycle.h"
 #include "Publisher.h"
 #include "SearchInfo.h"
 #include "StatusBar.h"
@@ -40,15 +45,6 @@ QString Q(const std::string& text)
 {
     return QString::fromStdString(text);
 }
-
-// The cursor of a long operation, restored however the operation ends.
-class TBusyCursor {
-public:
-    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
 
 } // namespace
 
@@ -95,6 +91,13 @@ TVanteloAlbum::TVanteloAlbum(QWidget* parent)
 
     publishHost_ = std::make_unique<TWindowPublishHost>(*this);
     publisher_ = std::make_unique<TPublisher>(*publishHost_);
+    lifecycle_ = std::make_unique<TProjectLifecycle>(*this);
+    pictureList_ = std::make_unique<TPictureListEditor>(*this);
+    pictureList_->ft.OnFound = [this](const std::string& path, bool isDirectory, double size, double total,
+                                      bool& valid) { ftFound(path, isDirectory, size, total, valid); };
+    pictureList_->ft.OnSearchOver = [this](TXFindTool&) { ftSearchOver(); };
+    // The drop target is the whole window.
+    setAcceptDrops(true);
 
     FormCreate();
 }
@@ -299,6 +302,17 @@ void TVanteloAlbum::ConnectActions()
     Bind(ui->aPauseResume, &TVanteloAlbum::aPauseResumeExecute);
     Bind(ui->aSaveSearch, &TVanteloAlbum::aSaveSearchExecute);
     Bind(ui->aExit, &TVanteloAlbum::aExitExecute);
+    Bind(ui->aNewPrj, &TVanteloAlbum::aNewPrjExecute);
+    Bind(ui->aOpenPrj, &TVanteloAlbum::aOpenPrjExecute);
+    Bind(ui->aSave, &TVanteloAlbum::aSaveExecute);
+    Bind(ui->aSaveAs, &TVanteloAlbum::aSaveAsExecute);
+    Bind(ui->aSettings, &TVanteloAlbum::aSettingsExecute);
+    Bind(ui->aAddFiles, &TVanteloAlbum::aAddFilesExecute);
+    Bind(ui->aAddFolder, &TVanteloAlbum::aAddFolderExecute);
+    Bind(ui->aDelFromPrj, &TVanteloAlbum::aDelFromPrjExecute);
+    Bind(ui->aMoveUp, &TVanteloAlbum::aMoveUpExecute);
+    Bind(ui->aMoveDown, &TVanteloAlbum::aMoveDownExecute);
+    connect(pmPreview_, &QMenu::aboutToShow, this, [this] { RunGuarded([&] { pmPreviewPopup(); }); });
 
     connect(ui->bSearch, &QPushButton::clicked, ui->aSearch, &QAction::trigger);
     connect(ui->aSearch, &QAction::changed, ui->bSearch, [this] { ui->bSearch->setEnabled(ui->aSearch->isEnabled()); });
@@ -431,7 +445,8 @@ void TVanteloAlbum::UpdateMRUItems()
 {
     for (QAction* action : mruItems_) {
         mProject_->removeAction(action);
-        delete action;
+        // The item chosen may be the one whose signal is running.
+        action->deleteLater();
     }
     mruItems_.clear();
     const std::vector<std::string>& items = tbxMRU_.Items();
@@ -440,6 +455,7 @@ void TVanteloAlbum::UpdateMRUItems()
         action->setToolTip(Q(items[size_t(i)]));
         action->setData(Q(items[size_t(i)]));
         mProject_->insertAction(mruSeparator_, action);
+        connect(action, &QAction::triggered, this, [this, i] { RunGuarded([&] { lifecycle_->RecentItemChosen(i); }); });
         mruItems_ << action;
     }
 }
@@ -474,15 +490,22 @@ void TVanteloAlbum::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (!RunGuarded([&] { FormCloseQuery(); })) {
-        // A settings file that cannot be written must not keep the window
-        // open: the error was shown, the window closes all the same.
-    }
-    event->accept();
+    // A settings file that cannot be written does not keep the window
+    // open: the error is shown, the window closes all the same. Only the
+    // question about an unsaved project can keep it.
+    bool canClose = false;
+    RunGuarded([&] { FormCloseQuery(canClose); });
+    if (canClose)
+        event->accept();
+    else
+        event->ignore();
 }
 
-bool TVanteloAlbum::FormCloseQuery()
+void TVanteloAlbum::FormCloseQuery(bool& CanClose)
 {
+    CanClose = lifecycle_->QueryClose();
+    if (!CanClose)
+        return;
     // Workers of a run under way stop, and are waited for, before the
     // temporary album folder they may be reading goes.
     publisher_.reset();
@@ -490,7 +513,6 @@ bool TVanteloAlbum::FormCloseQuery()
     ::DeleteAlbumTempFolder();
     SaveProgramOptions();
     SaveWindowSettings();
-    return true;
 }
 
 void TVanteloAlbum::aExitExecute()
@@ -593,25 +615,141 @@ void TVanteloAlbum::aSaveSearchExecute()
     SaveSearchInfo();
 }
 
-// ---------------------------------------------------------------- project list
+// ---------------------------------------------------------------- the project
+
+void TVanteloAlbum::aNewPrjExecute()
+{
+    lifecycle_->aNewPrjExecute();
+}
+
+bool TVanteloAlbum::NewProject()
+{
+    return lifecycle_->NewProject();
+}
+
+void TVanteloAlbum::aOpenPrjExecute()
+{
+    lifecycle_->aOpenPrjExecute();
+}
+
+void TVanteloAlbum::tbxMRUClick(const std::string& FileName)
+{
+    lifecycle_->tbxMRUClick(FileName);
+}
+
+void TVanteloAlbum::aSaveExecute()
+{
+    lifecycle_->aSaveExecute();
+}
+
+void TVanteloAlbum::aSaveAsExecute()
+{
+    lifecycle_->aSaveAsExecute();
+}
+
+void TVanteloAlbum::aSettingsExecute()
+{
+    lifecycle_->aSettingsExecute();
+}
+
+bool TVanteloAlbum::ValidateProject()
+{
+    return lifecycle_->ValidateProject();
+}
+
+bool TVanteloAlbum::SaveProject(const std::string& path)
+{
+    return lifecycle_->SaveProject(path);
+}
+
+bool TVanteloAlbum::LoadProject(const std::string& path)
+{
+    return lifecycle_->LoadProject(path);
+}
 
 void TVanteloAlbum::ReadProjectFileList()
 {
-    FFiles.clear();
-    for (int n = 0;; ++n) {
-        bool found = false;
-        const std::string path = elifPrj_->ReadString("Files", std::to_string(n), "", &found);
-        if (!found)
-            break;
-        if (!path.empty() && FileExists(path)) {
-            FFiles.push_back(path);
-            continue;
-        }
-        const auto answer = ShowMessage(this, Q(SFileMissingDeleteLink()), Q(SAttentionExcl()),
-                                        QMessageBox::Yes | QMessageBox::No);
-        if (answer != QMessageBox::Yes)
-            FFiles.push_back(path);
-    }
+    lifecycle_->ReadProjectFileList();
+}
+
+void TVanteloAlbum::FillThumbnailView(const TFileList& list)
+{
+    lifecycle_->FillThumbnailView(list);
+}
+
+// ---------------------------------------------------------------- editing the picture list
+
+void TVanteloAlbum::aAddFilesExecute()
+{
+    pictureList_->aAddFilesExecute();
+}
+
+void TVanteloAlbum::aAddFolderExecute()
+{
+    pictureList_->aAddFolderExecute();
+}
+
+void TVanteloAlbum::ftFound(const std::string& Foundfile, bool IsDirectory, double Filesize, double TotalSize,
+                            bool& IsValidFile)
+{
+    pictureList_->ftFound(Foundfile, IsDirectory, Filesize, TotalSize, IsValidFile);
+}
+
+void TVanteloAlbum::ftSearchOver()
+{
+    pictureList_->ftSearchOver();
+}
+
+void TVanteloAlbum::jvddDrop(const QStringList& paths)
+{
+    pictureList_->jvddDrop(paths);
+}
+
+bool TVanteloAlbum::IsSupportedImageExt(const std::string& ext)
+{
+    return TPictureListEditor::IsSupportedImageExt(ext);
+}
+
+void TVanteloAlbum::aDelFromPrjExecute()
+{
+    pictureList_->aDelFromPrjExecute();
+}
+
+void TVanteloAlbum::aMoveUpExecute()
+{
+    pictureList_->aMoveUpExecute();
+}
+
+void TVanteloAlbum::aMoveDownExecute()
+{
+    pictureList_->aMoveDownExecute();
+}
+
+void TVanteloAlbum::pmPreviewPopup()
+{
+    pictureList_->pmPreviewPopup();
+}
+
+void TVanteloAlbum::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TVanteloAlbum::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TVanteloAlbum::dropEvent(QDropEvent* event)
+{
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    event->acceptProposedAction();
+    RunGuarded([&] { jvddDrop(paths); });
 }
 
 // ---------------------------------------------------------------- publishing

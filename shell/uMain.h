@@ -6,6 +6,7 @@
 // engine and by the helpers it owns.
 
 #include <QMainWindow>
+#include <QStringList>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,8 @@ class QMenu;
 class QProgressBar;
 class QTabBar;
 class TdgStatusPanel;
+class TPictureListEditor;
+class TProjectLifecycle;
 class TPublisher;
 class TStatusBar;
 class TWindowPublishHost;
@@ -54,6 +57,10 @@ public:
     QMenu* pmPrjFiles() const { return pmPrjFiles_; }
     QMenu* pmPreview() const { return pmPreview_; }
     TPublisher& Publisher() { return *publisher_; }
+    // The open project's life (its RunWizard hook runs the settings wizard)
+    // and the editing of its picture list.
+    TProjectLifecycle& Lifecycle() { return *lifecycle_; }
+    TPictureListEditor& PictureList() { return *pictureList_; }
 
     // The help pane's three edits.
     QLineEdit* FInfoNameEdit = nullptr;
@@ -89,9 +96,35 @@ public:
     void rvJump(int id);
     void tsChange(int index);
 
+    // The open project: New, Open, the recent projects, Save, Save as,
+    // Settings, and the project file's loading and saving.
+    void aNewPrjExecute();
+    bool NewProject();
+    void aOpenPrjExecute();
+    void tbxMRUClick(const std::string& FileName);
+    void aSaveExecute();
+    void aSaveAsExecute();
+    void aSettingsExecute();
+    bool ValidateProject();
+    bool SaveProject(const std::string& path);
+    bool LoadProject(const std::string& path);
     // Reads the project's picture list back into the working list; the
     // publish run calls it after writing the pages.
     void ReadProjectFileList();
+    void FillThumbnailView(const TFileList& list);
+
+    // Editing the picture list.
+    void aAddFilesExecute();
+    void aAddFolderExecute();
+    void ftFound(const std::string& Foundfile, bool IsDirectory, double Filesize, double TotalSize,
+                 bool& IsValidFile);
+    void ftSearchOver();
+    void jvddDrop(const QStringList& paths);
+    static bool IsSupportedImageExt(const std::string& ext);
+    void aDelFromPrjExecute();
+    void aMoveUpExecute();
+    void aMoveDownExecute();
+    void pmPreviewPopup();
 
     // Action handlers.
     void aStartExecute();
@@ -104,11 +137,15 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Files dropped anywhere on the window.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void FormCreate();
     void FormShow();
-    bool FormCloseQuery();
+    void FormCloseQuery(bool& CanClose);
     void CreateStatusBar();
     void CreateTabBar();
     void CreateMenus();
@@ -135,6 +172,8 @@ private:
     QMenu* pmPreview_ = nullptr;
     std::unique_ptr<TWindowPublishHost> publishHost_;
     std::unique_ptr<TPublisher> publisher_;
+    std::unique_ptr<TProjectLifecycle> lifecycle_;
+    std::unique_ptr<TPictureListEditor> pictureList_;
     // Set while the Start handler runs: its copy step lets events through,
     // and a close that arrives then waits until the handler has returned.
     bool inStart_ = false;

@@ -145,6 +145,9 @@ TEST_F(WindowPublishTest, ClosingDuringARunStopsTheWorkersAndEndsCleanly)
     window->UI().aStart->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->pBar()->value() >= 1; }, 60000));
     ASSERT_TRUE(window->Publisher().Busy());
+    // The pictures added were never saved: the window asks, and is told
+    // to close without saving.
+    dialogs.answers.push_back(QMessageBox::No);
     EXPECT_TRUE(window->close());
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(window->Publisher().Busy());
