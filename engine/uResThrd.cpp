@@ -8,7 +8,7 @@
 #include "PublishNames.h"
 #include "Resample.h"
 
-bool PublishedByCopy(const std::string& path) { return FileTypeOfPath(path) == TImageFileType::JPEG; }
+bool PublishedByCopy(const std::string& path) { return FileTypeOfFile(path) == TImageFileType::JPEG; }
 
 TReszeThread::~TReszeThread()
 {
@@ -49,7 +49,8 @@ void TReszeThread::ProcessPicture(int32_t index)
         source = FProps.FileList->at(size_t(index));
         bytes = ReadFileBytes(source);
     }
-    const TImageCodec& codec = CodecFor(FileTypeOfPath(source));
+    const TImageFileType type = FileTypeOfPicture(source, bytes.data(), bytes.size());
+    const TImageCodec& codec = CodecFor(type);
     const TPictureInfo header = codec.ReadInfo(bytes.data(), bytes.size());
 
     if (s.SmartResize) {
@@ -68,7 +69,7 @@ void TReszeThread::ProcessPicture(int32_t index)
         ComputeResampleSize(current.Width, current.Height, s.ThumbSize, s.UseWidth, s.UseHeight);
     // With resizing off, JPEG files were copied as they are; other
     // pictures are published as JPEG at their own size.
-    const bool writeFullSize = !s.ResizeImages && !PublishedByCopy(source);
+    const bool writeFullSize = !s.ResizeImages && type != TImageFileType::JPEG;
 
     TDecodeRequest request;
     if (s.ResizeImages && pictureSize) {

@@ -37,6 +37,7 @@ private:
     std::unique_ptr<TSyncMutex> FFileMutex;
 };
 
-// True when a picture is published by copying its file unchanged (a JPEG
-// file), false when it has to be encoded as JPEG.
+// True when a picture is published by copying its file unchanged (its
+// content is JPEG, whatever its name), false when it has to be encoded as
+// JPEG.
 bool PublishedByCopy(const std::string& path);

@@ -111,6 +111,13 @@ private:
 
 // The file type named by a path's extension (letter case ignored).
 TImageFileType FileTypeOfPath(const std::string& path);
+// The type whose reader reads a picture: what its first bytes show (its
+// signature), and only where they show nothing (raw fax pages, Targa
+// pictures), what the path's extension names. Pictures from the web often
+// carry the wrong extension or none.
+TImageFileType FileTypeOfPicture(const std::string& path, const uint8_t* data, size_t size);
+// The most bytes from a file's start that its type is told by.
+constexpr size_t kSignatureBytes = 64;
 // The codec of a file type; never null (formats that cannot be read here
 // have a codec that raises a clear error naming the format).
 const TImageCodec& CodecFor(TImageFileType type);

@@ -1,6 +1,68 @@
 #include "ImageCodec.h"
 
+#include <cstring>
 #include <map>
+
+namespace {
+
+bool StartsWith(const uint8_t* data, size_t size, const char* signature, size_t length)
+{
+    return size >= length && std::memcmp(data, signature, length) == 0;
+}
+
+uint32_t LE16(const uint8_t* p) { return uint32_t(p[0] | (p[1] << 8)); }
+uint32_t LE32(const uint8_t* p) { return LE16(p) | LE16(p + 2) << 16; }
+
+// Signatures that no picture of another format can begin with.
+TImageFileType StrongSignature(const uint8_t* d, size_t n)
+{
+    if (StartsWith(d, n, "\xFF\xD8\xFF", 3))
+        return TImageFileType::JPEG;
+    if (StartsWith(d, n, "\x89PNG\r\n\x1A\n", 8))
+        return TImageFileType::PNG;
+    if (StartsWith(d, n, "GIF87a", 6) || StartsWith(d, n, "GIF89a", 6))
+        return TImageFileType::GIF;
+    if (StartsWith(d, n, "II*\0", 4) || StartsWith(d, n, "MM\0*", 4) || StartsWith(d, n, "II+\0", 4)
+        || StartsWith(d, n, "MM\0+", 4))
+        return TImageFileType::TIFF;
+    if (StartsWith(d, n, "\0\0\0\x0CjP  \r\n\x87\n", 12))
+        return TImageFileType::JP2;
+    if (StartsWith(d, n, "\xFF\x4F\xFF\x51", 4))
+        return TImageFileType::J2K;
+    if (StartsWith(d, n, "\xD7\xCD\xC6\x9A", 4))
+        return TImageFileType::WMF;
+    if (StartsWith(d, n, "\x01\0\0\0", 4) && n >= 44 && std::memcmp(d + 40, " EMF", 4) == 0)
+        return TImageFileType::EMF;
+    if (StartsWith(d, n, "RIFF", 4) && n >= 12 && std::memcmp(d + 8, "AVI ", 4) == 0)
+        return TImageFileType::AVI;
+    return TImageFileType::Unknown;
+}
+
+// Shorter signatures, each checked with the header fields behind it, that
+// a Targa picture or a fax page could still begin with by chance.
+TImageFileType WeakSignature(const uint8_t* d, size_t n)
+{
+    if (StartsWith(d, n, "BM", 2) && n >= 18) {
+        const uint32_t header = LE32(d + 14);
+        if (header == 12 || (header >= 16 && header <= 4096))
+            return TImageFileType::BMP;
+    }
+    // Icons and cursors: a directory of at least one picture whose data
+    // lies behind the directory.
+    if (n >= 22 && LE16(d) == 0 && (LE16(d + 2) == 1 || LE16(d + 2) == 2) && LE16(d + 4) > 0) {
+        const uint32_t length = LE32(d + 14), offset = LE32(d + 18);
+        if (length > 0 && offset >= 6 + 16 * LE16(d + 4))
+            return LE16(d + 2) == 1 ? TImageFileType::ICO : TImageFileType::CUR;
+    }
+    if (n >= 66 && d[0] == 0x0A && (d[1] <= 5 && d[1] != 1) && d[2] <= 1
+        && (d[3] == 1 || d[3] == 2 || d[3] == 4 || d[3] == 8) && d[65] >= 1 && d[65] <= 4)
+        return TImageFileType::PCX;
+    if (n >= 3 && d[0] == 'P' && d[1] >= '1' && d[1] <= '6' && std::strchr(" \t\r\n#", d[2]) && d[2] != 0)
+        return TImageFileType::PNM;
+    return TImageFileType::Unknown;
+}
+
+} // namespace
 
 std::vector<uint8_t> TImageCodec::Encode(const TBitmap&, const TPictureMeta&) const
 {
@@ -24,6 +86,21 @@ TImageFileType FileTypeOfPath(const std::string& path)
     };
     const auto it = byExt.find(LowerCaseAscii(ExtractFileExt(path)));
     return it == byExt.end() ? TImageFileType::Unknown : it->second;
+}
+
+TImageFileType FileTypeOfPicture(const std::string& path, const uint8_t* data, size_t size)
+{
+    const TImageFileType named = FileTypeOfPath(path);
+    const TImageFileType strong = StrongSignature(data, size);
+    if (strong != TImageFileType::Unknown)
+        return strong;
+    // The formats without a signature go by their name alone: the short
+    // signatures of others could match their first bytes by chance (a
+    // true-colour Targa begins like a cursor).
+    if (named == TImageFileType::TGA || named == TImageFileType::FAX)
+        return named;
+    const TImageFileType weak = WeakSignature(data, size);
+    return weak != TImageFileType::Unknown ? weak : named;
 }
 
 TPictureInfo TUnreadableCodec::ReadInfo(const uint8_t*, size_t) const

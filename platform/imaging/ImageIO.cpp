@@ -66,9 +66,23 @@ void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes)
         throw EFCreateError(FileErrorText("Cannot create file", path, error));
 }
 
+TImageFileType FileTypeOfFile(const std::string& path)
+{
+    uint8_t head[kSignatureBytes];
+    ssize_t n = -1;
+    TFileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.Get() >= 0) {
+        do
+            n = ::read(file.Get(), head, sizeof head);
+        while (n < 0 && errno == EINTR);
+    }
+    return n < 0 ? FileTypeOfPath(path) : FileTypeOfPicture(path, head, size_t(n));
+}
+
 void TImageIO::LoadFromFile(const std::string& path, const TDecodeRequest& request)
 {
-    LoadFromBuffer(ReadFileBytes(path), FileTypeOfPath(path), request);
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    LoadFromBuffer(bytes, FileTypeOfPicture(path, bytes.data(), bytes.size()), request);
 }
 
 void TImageIO::LoadFromBuffer(const std::vector<uint8_t>& bytes, TImageFileType type, const TDecodeRequest& request)
@@ -83,7 +97,7 @@ void TImageIO::LoadFromBuffer(const std::vector<uint8_t>& bytes, TImageFileType 
 void TImageIO::ReadInfoFromFile(const std::string& path)
 {
     const std::vector<uint8_t> bytes = ReadFileBytes(path);
-    params_ = CodecFor(FileTypeOfPath(path)).ReadInfo(bytes.data(), bytes.size());
+    params_ = CodecFor(FileTypeOfPicture(path, bytes.data(), bytes.size())).ReadInfo(bytes.data(), bytes.size());
 }
 
 bool TImageIO::SaveToFile(const std::string& path) const

@@ -1,7 +1,7 @@
 #pragma once
 // Picture files: their bytes, and the picture input/output object that
-// loads a file into a bitmap and saves it, the format chosen by the file's
-// extension. File access and coding are separate steps, so that callers
+// loads a file into a bitmap, the reader chosen by the file's content, and
+// saves it in the format its extension names. File access and coding are separate steps, so that callers
 // can hold a lock only around the disk access.
 
 #include <cstdint>
@@ -17,6 +17,10 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path);
 // as a whole (ReplaceFileContents), so a failed write leaves it as it was.
 // Raises EFCreateError "Cannot create file "PATH". TEXT" in the same form.
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// The type whose reader reads the file (FileTypeOfPicture over its first
+// bytes); by the extension alone when the file cannot be read.
+TImageFileType FileTypeOfFile(const std::string& path);
 
 class TImageIO {
 public:

@@ -378,6 +378,34 @@ TEST_F(PublishTest, ResizingOffLeavesAPictureAtItsPublishedPlaceWhole)
     EXPECT_TRUE(fileExists(album("index.html")));
 }
 
+TEST_F(PublishTest, PicturesWithoutOrWithTheWrongExtensionArePublished)
+{
+    // A JPEG without an extension and a PNG named .jpg, as web downloads are.
+    TBitmap bitmap;
+    bitmap.Allocate(60, 40, 3);
+    const std::string bare = dir.file("pictures/photo");
+    WriteFileBytes(bare, JpegCodec().Encode(bitmap, TPictureMeta()));
+    const std::string misnamed = dir.file("pictures/download.jpg");
+    WriteFileBytes(misnamed, PngCodec().Encode(bitmap, TPictureMeta()));
+    for (const bool resize : {true, false}) {
+        QDir(QString::fromStdString(album(""))).removeRecursively();
+        host.files = {bare, misnamed};
+        props.ResizeImages = resize;
+        TPublisher publisher(host);
+        publish(publisher);
+        ASSERT_TRUE(host.errors.empty()) << host.errors.front();
+        // The published names follow the usual rule; every file is a JPEG.
+        for (const char* file : {"images/photo", "images/download.jpg", "thumbnails/photo", "thumbnails/download.jpg"})
+            EXPECT_EQ(FileTypeOfFile(album(file)), TImageFileType::JPEG) << file << (resize ? "" : " not resized");
+        EXPECT_EQ(sizeOf(album("thumbnails/download.jpg")).Width, 120);
+        EXPECT_EQ(sizeOf(album("images/download.jpg")).Width, resize ? 200 : 60);
+        if (!resize) {
+            EXPECT_TRUE(readFile(album("images/photo")) == readFile(bare)) << "a JPEG is published as it is";
+        }
+        EXPECT_TRUE(fileExists(album("index.html")));
+    }
+}
+
 TEST_F(PublishTest, AnUnreadablePictureEndsTheRunWithItsMessage)
 {
     host.files = makePictures(6);

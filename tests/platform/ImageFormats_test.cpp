@@ -1,0 +1,73 @@
+// The reader of a picture is chosen by its content where the content has a
+// signature, and by the extension only where it has none.
+#include <gtest/gtest.h>
+
+#include "ImageIO.h"
+#include "ImagingTestSupport.h"
+
+using namespace imagingtest;
+
+namespace {
+
+const char* TypeName(TImageFileType type) { return type == TImageFileType::Unknown ? "Unknown" : CodecFor(type).Name(); }
+
+// A true-colour Targa of 2 x 1 pixels: its header begins like a cursor's.
+std::string TinyTga()
+{
+    std::string b = std::string("\0\0\2\0\0\0\0\0\0\0\0\0\2\0\1\0\x18\x20", 18);
+    return b + std::string("\x10\x20\x30\x40\x50\x60", 6);
+}
+
+} // namespace
+
+TEST(ImageFormats, TheContentChoosesTheReaderWhereItHasASignature)
+{
+    const TBitmap rgb = TestBitmap(9, 7, 3);
+    const auto encoded = [&rgb](const TImageCodec& codec) { return AsString(codec.Encode(rgb, TPictureMeta{})); };
+    const std::string jpeg = encoded(JpegCodec()), png = encoded(PngCodec());
+    const struct {
+        const char* name;
+        std::string bytes;
+        TImageFileType type;
+    } cases[] = {
+        {"photo", jpeg, TImageFileType::JPEG},
+        {"download.jpg", png, TImageFileType::PNG},
+        {"x.tga", png, TImageFileType::PNG},
+        {"x.png", encoded(TiffCodec()), TImageFileType::TIFF},
+        {"x.jpg", encoded(GifCodec()), TImageFileType::GIF},
+        {"x.jpg", encoded(BmpCodec()), TImageFileType::BMP},
+        {"x.bmp", encoded(PcxCodec()), TImageFileType::PCX},
+        {"x", encoded(PnmCodec()), TImageFileType::PNM},
+        {"x.j2k", encoded(Jp2Codec()), TImageFileType::JP2},
+        {"x.jp2", encoded(J2kCodec()), TImageFileType::J2K},
+        // Without a signature the extension decides.
+        {"x.tga", TinyTga(), TImageFileType::TGA},
+        {"x.fax", std::string("\0\x01\x80\0", 4), TImageFileType::FAX},
+        {"x", TinyTga(), TImageFileType::Unknown},
+        {"x.PNG", "not a picture", TImageFileType::PNG},
+        {"x.jpg", "", TImageFileType::JPEG},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(TypeName(FileTypeOfPicture(c.name, Data(c.bytes), c.bytes.size())), TypeName(c.type)) << c.name;
+}
+
+TEST(ImageFormats, FilesLoadWhateverTheirName)
+{
+    testsupport::ScratchDir dir;
+    const TBitmap rgb = TestBitmap(9, 7, 3);
+    testsupport::writeFile(dir.file("photo"), AsString(JpegCodec().Encode(rgb, TPictureMeta{})));
+    testsupport::writeFile(dir.file("download.jpg"), AsString(PngCodec().Encode(rgb, TPictureMeta{})));
+    testsupport::writeFile(dir.file("picture.tga"), TinyTga());
+    for (const char* name : {"photo", "download.jpg", "picture.tga"}) {
+        TBitmap bitmap;
+        TImageIO io(bitmap);
+        io.LoadFromFile(dir.file(name));
+        EXPECT_FALSE(bitmap.Empty()) << name;
+        io.ReadInfoFromFile(dir.file(name));
+        EXPECT_GT(io.Params().Width, 0) << name;
+    }
+    EXPECT_EQ(FileTypeOfFile(dir.file("photo")), TImageFileType::JPEG);
+    EXPECT_EQ(FileTypeOfFile(dir.file("download.jpg")), TImageFileType::PNG);
+    // A file that cannot be read goes by its name.
+    EXPECT_EQ(FileTypeOfFile(dir.file("missing.gif")), TImageFileType::GIF);
+}
