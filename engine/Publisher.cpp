@@ -9,6 +9,8 @@
 #include "AppFolders.h"
 #include "FileOps.h"
 #include "GalleryPages.h"
+#include "ImageIO.h"
+#include "JpegMarkers.h"
 #include "PathUtils.h"
 #include "PrjConst.h"
 #include "PublishNames.h"
@@ -36,6 +38,27 @@ bool SameFile(const std::string& a, const std::string& b)
     struct stat sa {}, sb {};
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev
            && sa.st_ino == sb.st_ino;
+}
+
+// Copies a JPEG unchanged, but for an EXIF orientation: browsers would
+// turn the copy while the pages declare its stored size. A failure is
+// ignored, as a failed copy is.
+void CopyPublishedJpeg(const std::string& source, const std::string& target)
+{
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = ReadFileBytes(source);
+    } catch (const Exception&) {
+        return;
+    }
+    if (!ResetJpegFileExifOrientation(bytes)) {
+        CopyFileContents(source, target, false);
+        return;
+    }
+    try {
+        WriteFileBytes(target, bytes);
+    } catch (const Exception&) {
+    }
 }
 
 } // namespace
@@ -312,7 +335,7 @@ void TPublisher::CopyImages2tmpFolderFromFilelist(const TFileList& list, const s
         // itself it would be emptied.
         const std::string published = folder + PublishedName(list[i]);
         if (PublishedByCopy(list[i]) && !SameFile(list[i], published))
-            CopyFileContents(list[i], published, false);
+            CopyPublishedJpeg(list[i], published);
         bar.SetPosition(int(i) + 1);
         host_.ProcessMessages();
     }

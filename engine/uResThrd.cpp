@@ -5,6 +5,7 @@
 
 #include "ImageCodec.h"
 #include "ImageIO.h"
+#include "JpegMarkers.h"
 #include "PublishNames.h"
 #include "Resample.h"
 
@@ -84,6 +85,10 @@ void TReszeThread::ProcessPicture(int32_t index)
     bytes.shrink_to_fit();
     if (bitmap.HasAlpha())
         GrayTransparentPixels(bitmap);
+
+    // The pixels are written as they are stored, never turned: an EXIF
+    // orientation kept from the source would have browsers turn them.
+    ResetExifOrientation(info.Meta.Markers);
 
     const std::string name = PublishedName(source);
     const std::string& folder = s.TargetFolder;

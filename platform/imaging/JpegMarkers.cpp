@@ -122,6 +122,55 @@ std::vector<uint8_t> RebuildBlock(const std::vector<uint8_t>& block, const std::
 
 bool IsLeadingAppSegment(uint8_t code) { return code >= 0xE0 && code < kMarkerAPP13; }
 
+constexpr char kExifHeader[] = "Exif\0";  // and the second zero byte
+constexpr size_t kExifHeaderSize = 6;
+constexpr uint8_t kMarkerAPP1 = 0xE1;
+constexpr uint16_t kOrientationTag = 0x0112;
+constexpr uint16_t kShortType = 3;
+
+bool IsExifSegment(uint8_t code, const uint8_t* data, size_t size)
+{
+    return code == kMarkerAPP1 && size >= kExifHeaderSize && std::memcmp(data, kExifHeader, kExifHeaderSize) == 0;
+}
+
+// The EXIF data after its header: a TIFF structure whose IFD0 describes
+// the picture and IFD1 the EXIF thumbnail. Offsets are checked against the
+// data; a damaged structure is left alone.
+bool ResetOrientationInTiff(uint8_t* tiff, size_t size)
+{
+    if (size < 8)
+        return false;
+    const bool little = tiff[0] == 'I' && tiff[1] == 'I';
+    if (!little && !(tiff[0] == 'M' && tiff[1] == 'M'))
+        return false;
+    const auto u16 = [tiff, little](size_t at) {
+        return uint16_t(little ? tiff[at] | tiff[at + 1] << 8 : tiff[at] << 8 | tiff[at + 1]);
+    };
+    const auto u32 = [&u16, little](size_t at) {
+        return little ? uint32_t(u16(at)) | uint32_t(u16(at + 2)) << 16 : uint32_t(u16(at)) << 16 | u16(at + 2);
+    };
+    if (u16(2) != 42)
+        return false;
+    bool changed = false;
+    size_t ifd = u32(4);
+    for (int index = 0; index < 2 && ifd >= 8 && ifd + 2 <= size; ++index) {
+        const size_t count = u16(ifd);
+        if (ifd + 2 + count * 12 + 4 > size)
+            break;
+        for (size_t i = 0; i < count; ++i) {
+            const size_t entry = ifd + 2 + i * 12;
+            if (u16(entry) == kOrientationTag && u16(entry + 2) == kShortType && u32(entry + 4) == 1
+                && u16(entry + 8) != 1) {
+                tiff[entry + 8] = little ? 1 : 0;
+                tiff[entry + 9] = little ? 0 : 1;
+                changed = true;
+            }
+        }
+        ifd = u32(ifd + 2 + count * 12);
+    }
+    return changed;
+}
+
 [[noreturn]] void RaiseDamaged(const char* what) { throw EImageError(std::string("Damaged JPEG picture: ") + what); }
 
 } // namespace
@@ -164,6 +213,42 @@ std::vector<TJpegMarker> MarkersForWriting(const TPictureMeta& meta)
     if (meta.IPTC.Modified() || (!meta.IPTC.Empty() && FindPhotoshopBlock(markers, true) < 0))
         StoreIPTCInMarkers(markers, meta.IPTC);
     return markers;
+}
+
+bool ResetExifOrientation(std::vector<TJpegMarker>& markers)
+{
+    bool changed = false;
+    for (TJpegMarker& m : markers)
+        if (IsExifSegment(m.Code, m.Data.data(), m.Data.size()))
+            changed |= ResetOrientationInTiff(m.Data.data() + kExifHeaderSize, m.Data.size() - kExifHeaderSize);
+    return changed;
+}
+
+bool ResetJpegFileExifOrientation(std::vector<uint8_t>& jpeg)
+{
+    const size_t size = jpeg.size();
+    if (size < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8)
+        return false;
+    bool changed = false;
+    // The segments before the first scan, where EXIF stands.
+    size_t pos = 2;
+    while (pos + 4 <= size && jpeg[pos] == 0xFF) {
+        const uint8_t code = jpeg[pos + 1];
+        if (code == 0xFF) {  // a fill byte
+            ++pos;
+            continue;
+        }
+        if (code == 0xDA || code == 0xD9 || code == 0x01 || (code >= 0xD0 && code <= 0xD8))
+            break;
+        const size_t length = size_t(jpeg[pos + 2]) << 8 | jpeg[pos + 3];
+        if (length < 2 || pos + 2 + length > size)
+            break;
+        uint8_t* data = jpeg.data() + pos + 4;
+        if (IsExifSegment(code, data, length - 2))
+            changed |= ResetOrientationInTiff(data + kExifHeaderSize, length - 2 - kExifHeaderSize);
+        pos += 2 + length;
+    }
+    return changed;
 }
 
 std::vector<uint8_t> ReplaceJpegIPTC(const std::vector<uint8_t>& jpeg, const TIPTCList& list)

@@ -26,6 +26,16 @@ void StoreIPTCInMarkers(std::vector<TJpegMarker>& markers, const TIPTCList& list
 // it yet (IPTC from a TIFF).
 std::vector<TJpegMarker> MarkersForWriting(const TPictureMeta& meta);
 
+// Sets the EXIF Orientation tag (of the main picture and of the EXIF
+// thumbnail) to 1, "top left", wherever the Exif segments among the
+// markers carry one; every other byte stays. For copies whose pixels are
+// shown as they are stored: a viewer that honours the tag would turn them
+// once more. Returns true when a tag was changed.
+bool ResetExifOrientation(std::vector<TJpegMarker>& markers);
+// The same in a JPEG file's bytes, in place; a file that is not a JPEG or
+// whose EXIF is damaged is left as it is.
+bool ResetJpegFileExifOrientation(std::vector<uint8_t>& jpeg);
+
 // The JPEG file with its IPTC replaced by the list; the other segments and
 // the compressed data from SOS on are copied unchanged.
 std::vector<uint8_t> ReplaceJpegIPTC(const std::vector<uint8_t>& jpeg, const TIPTCList& list);

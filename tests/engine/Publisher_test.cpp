@@ -406,6 +406,36 @@ TEST_F(PublishTest, PicturesWithoutOrWithTheWrongExtensionArePublished)
     }
 }
 
+TEST_F(PublishTest, PublishedCopiesAreUprightInEveryViewerAndKeepTheirExif)
+{
+    if (!testsupport::haveProgram("exiftool"))
+        GTEST_SKIP() << "exiftool is not installed";
+    // A camera's portrait: stored 64 x 48, tagged to be turned (6).
+    const std::string source = dir.file("pictures/portrait.jpg");
+    gallerysupport::writeJpeg(source, 64, 48);
+    ASSERT_EQ(testsupport::runProgram("exiftool", {"-q", "-overwrite_original", "-Orientation#=6", "-Make=Cam",
+                                                   "-Model=C-1", "-DateTimeOriginal=2024:07:14 15:26:38", source}),
+              0);
+    const auto exif = [](const std::string& file) {
+        std::string out;
+        testsupport::runProgram("exiftool", {"-s3", "-n", "-Orientation", "-Make", "-Model", "-DateTimeOriginal", file},
+                                &out);
+        return out;
+    };
+    for (const bool resize : {true, false}) {
+        QDir(QString::fromStdString(album(""))).removeRecursively();
+        host.files = {source};
+        props.ResizeImages = resize;
+        TPublisher publisher(host);
+        publish(publisher);
+        ASSERT_TRUE(host.errors.empty()) << host.errors.front();
+        for (const char* file : {"images/portrait.jpg", "thumbnails/portrait.jpg"})
+            EXPECT_EQ(exif(album(file)), "1\nCam\nC-1\n2024:07:14 15:26:38\n") << file << (resize ? "" : " not resized");
+        EXPECT_EQ(sizeOf(album("images/portrait.jpg")).Width, resize ? 200 : 64);
+    }
+    EXPECT_EQ(exif(source), "6\nCam\nC-1\n2024:07:14 15:26:38\n") << "the source is left as it was";
+}
+
 TEST_F(PublishTest, AnUnreadablePictureEndsTheRunWithItsMessage)
 {
     host.files = makePictures(6);

@@ -92,3 +92,89 @@ TEST(JpegMarkers, ReplacingTheIPTCOfAFileKeepsEveryOtherByte)
     EXPECT_THROW(ReplaceJpegIPTC(ToBytes(before.substr(0, 30)), list), EImageError);
     EXPECT_THROW(ReplaceJpegIPTC(ToBytes("not a jpeg"), list), EImageError);
 }
+
+namespace {
+
+// An Exif segment in either byte order: IFD0 with the make and, when not
+// 0, the orientation; IFD1 (the EXIF thumbnail's) with its own orientation
+// when not 0.
+TJpegMarker ExifSegment(bool little, uint16_t orientation, uint16_t thumbnailOrientation)
+{
+    std::string t = little ? std::string("II\x2A\0", 4) : std::string("MM\0\x2A", 4);
+    const auto put = [&t, little](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            t += char(v >> (little ? 8 * i : 8 * (bytes - 1 - i)));
+    };
+    const auto ifd = [&](const std::vector<std::pair<uint16_t, uint16_t>>& shorts, bool make, uint32_t next) {
+        put(uint32_t(shorts.size() + (make ? 1 : 0)), 2);
+        if (make) {
+            put(0x010F, 2);
+            put(2, 2);  // ASCII, four bytes in the entry
+            put(4, 4);
+            t += std::string("Abc\0", 4);
+        }
+        for (const auto& [tag, value] : shorts) {
+            put(tag, 2);
+            put(3, 2);
+            put(1, 4);
+            put(value, 2);
+            put(0, 2);
+        }
+        put(next, 4);
+    };
+    put(8, 4);
+    std::vector<std::pair<uint16_t, uint16_t>> first = {{0x011A, 72}};
+    if (orientation)
+        first.insert(first.begin(), {0x0112, orientation});
+    const uint32_t ifd1 = thumbnailOrientation ? uint32_t(8 + 2 + (first.size() + 1) * 12 + 4) : 0;
+    ifd(first, true, ifd1);
+    if (thumbnailOrientation)
+        ifd({{0x0112, thumbnailOrientation}}, false, 0);
+    return TJpegMarker{0xE1, ToBytes(std::string("Exif\0\0", 6) + t)};
+}
+
+} // namespace
+
+TEST(JpegMarkers, ExifOrientationBecomesTopLeftAndNothingElseChanges)
+{
+    const struct {
+        const char* what;
+        bool little;
+        uint16_t picture, thumbnail;  // orientations, 0 for none
+    } cases[] = {
+        {"little-endian 6", true, 6, 0},  {"big-endian 8", false, 8, 0}, {"the thumbnail's only", true, 0, 3},
+        {"both", false, 5, 7},            {"already 1", true, 1, 1},     {"no orientation", false, 0, 0},
+    };
+    ScratchDir dir;
+    for (const auto& c : cases) {
+        std::vector<TJpegMarker> markers = {ExifSegment(c.little, c.picture, c.thumbnail),
+                                            {0xE1, ToBytes("http://ns.adobe.com/xap/1.0/")}};
+        const std::vector<TJpegMarker> before = markers;
+        const int changed = (c.picture > 1) + (c.thumbnail > 1);
+        EXPECT_EQ(ResetExifOrientation(markers), changed > 0) << c.what;
+        EXPECT_EQ(markers[1].Data, before[1].Data) << c.what;
+        // A value below 256 differs from 1 in one byte.
+        ASSERT_EQ(markers[0].Data.size(), before[0].Data.size()) << c.what;
+        int differing = 0;
+        for (size_t i = 0; i < before[0].Data.size(); ++i)
+            differing += markers[0].Data[i] != before[0].Data[i];
+        EXPECT_EQ(differing, changed) << c.what;
+        // exiftool reads the result as top-left in both places, the rest kept.
+        TPictureMeta meta;
+        meta.Markers = markers;
+        const std::string file = dir.file("o.jpg");
+        WriteJpeg(file, PhotoLike(16, 16), meta);
+        const QJsonObject tags =
+            ExifTool(file, {"-G1", "-n", "-IFD0:Orientation", "-IFD1:Orientation", "-Make", "-XResolution"});
+        EXPECT_EQ(JsonText(tags, "IFD0:Make"), "Abc") << c.what;
+        EXPECT_EQ(JsonText(tags, "IFD0:XResolution"), "72") << c.what;
+        EXPECT_EQ(JsonText(tags, "IFD0:Orientation"), c.picture ? "1" : "") << c.what;
+        EXPECT_EQ(JsonText(tags, "IFD1:Orientation"), c.thumbnail ? "1" : "") << c.what;
+    }
+    // Damaged segments are left as they are and never read past their end.
+    const TJpegMarker good = ExifSegment(true, 6, 6);
+    for (size_t cut = 0; cut < good.Data.size(); ++cut) {
+        std::vector<TJpegMarker> markers = {{0xE1, std::vector<uint8_t>(good.Data.begin(), good.Data.begin() + long(cut))}};
+        ResetExifOrientation(markers);
+    }
+}
