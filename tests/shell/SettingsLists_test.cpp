@@ -1,0 +1,219 @@
+// The wizard's lists on the offscreen platform: the picture list page,
+// the styles from the program folder's cabinets, the encodings of
+// "encoding.ini".
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTest>
+
+#include "ThumbnailView.h"
+#include "WizardFixture.h"
+
+using testsupport::writeFile;
+using wizardtest::WizardTest;
+
+namespace {
+
+using SettingsListsTest = WizardTest;
+
+QStringList FileNames(TThumbnailView& view)
+{
+    QStringList names;
+    for (int i = 0; i < view.ImageCount(); ++i)
+        names << QString::fromStdString(ExtractFileName(view.ImageFileName(i).toStdString()));
+    return names;
+}
+
+QStringList TopTexts(TThumbnailView& view)
+{
+    QStringList texts;
+    for (int i = 0; i < view.ImageCount(); ++i)
+        texts << view.ImageTopText(i);
+    return texts;
+}
+
+QStringList Items(QComboBox* box)
+{
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    return items;
+}
+
+} // namespace
+
+TEST_F(SettingsListsTest, AddLocationWithAndWithoutSubFolders)
+{
+    const std::string folder = home.file("photos");
+    ForceDirectories(folder + "/sub");
+    ForceDirectories(folder + "/folder.jpg");  // a folder, not a picture
+    for (const char* name : {"a.jpg", "b.png", "notes.txt", "sub/c.jpg"})
+        writeFile(folder + "/" + name, "");
+
+    for (bool subFolders : {false, true}) {
+        SCOPED_TRACE(subFolders ? "with sub-folders" : "without sub-folders");
+        auto wizard = MakeWizard(true);
+        Ui::TfSettings& ui = wizard->UI();
+        ui.nb->setCurrentIndex(1);
+        ui.cbSubFolders->setChecked(subFolders);
+        dialogs.folders.push_back(QString::fromStdString(folder));
+        ui.sbAddFolder->click();
+        const QStringList expected = subFolders ? QStringList{"a.jpg", "b.png", "c.jpg"}
+                                                : QStringList{"a.jpg", "b.png"};
+        EXPECT_EQ(FileNames(*ui.iemvPrjFiles), expected);
+        EXPECT_EQ(ui.iemvPrjFiles->ImageFileName(0).toStdString(), folder + "/a.jpg");
+        // Painting and Next are back once the search is over.
+        EXPECT_FALSE(ui.iemvPrjFiles->UpdateLocked());
+        EXPECT_TRUE(ui.bNext2->isEnabled());
+
+        // A cancelled folder dialog adds nothing.
+        ui.sbAddFolder->click();
+        EXPECT_EQ(ui.iemvPrjFiles->ImageCount(), expected.size());
+    }
+}
+
+TEST_F(SettingsListsTest, AddFilesAppendsInTheDialogsOrderTwiceIfChosenTwice)
+{
+    auto wizard = MakeWizard(true);
+    Ui::TfSettings& ui = wizard->UI();
+    const QString b = QString::fromStdString(home.file("b.jpg"));
+    const QString a = QString::fromStdString(home.file("a.jpg"));
+    dialogs.openFiles.push_back({b, a});
+    dialogs.openFiles.push_back({b});
+    ui.sbAddFiles->click();
+    ui.sbAddFiles->click();
+    ui.sbAddFiles->click();  // cancelled
+    EXPECT_EQ(FileNames(*ui.iemvPrjFiles), (QStringList{"b.jpg", "a.jpg", "b.jpg"}));
+    EXPECT_TRUE(ui.bNext2->isEnabled());
+    Finish(*wizard);
+    ASSERT_EQ(wizard->result(), QDialog::Accepted);
+    const std::string text = ProjectText();
+    EXPECT_NE(text.find("[Files]\r\n0=" + b.toStdString() + "\r\n1=" + a.toStdString() + "\r\n2=" +
+                        b.toStdString() + "\r\n"),
+              std::string::npos)
+        << text;
+}
+
+TEST_F(SettingsListsTest, DeleteRemovesTheSelectedPicturesAfterTheQuestion)
+{
+    auto wizard = MakeWizard(true);
+    TThumbnailView& view = *wizard->UI().iemvPrjFiles;
+    for (const char* name : {"p0.jpg", "p1.jpg", "p2.jpg", "p3.jpg", "p4.jpg"})
+        wizard->AppendPicture(QString::fromStdString(home.file(name)));
+    view.SetSelectedImage(0);
+    view.selectionModel()->select(view.model()->index(2, 0), QItemSelectionModel::Select);
+    view.selectionModel()->select(view.model()->index(4, 0), QItemSelectionModel::Select);
+    ASSERT_EQ(view.SelectedImages(), (QList<int>{0, 2, 4}));
+
+    dialogs.answers.push_back(QMessageBox::No);
+    wizard->UI().sbDeleteFiles->click();
+    EXPECT_EQ(view.ImageCount(), 5);
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_EQ(dialogs.asked[0].text, QStringLiteral("Are you sure you want to delete selected files from the project?"));
+    EXPECT_EQ(dialogs.asked[0].caption, QStringLiteral("Attention"));
+    EXPECT_EQ(dialogs.asked[0].buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(dialogs.asked[0].icon, QMessageBox::Warning);
+
+    dialogs.answers.push_back(QMessageBox::Yes);
+    wizard->UI().sbDeleteFiles->click();
+    EXPECT_EQ(FileNames(view), (QStringList{"p1.jpg", "p3.jpg"}));
+}
+
+TEST_F(SettingsListsTest, NumbersAreNotRenumberedAfterARemoval)
+{
+    auto wizard = MakeWizard(true);
+    TThumbnailView& view = *wizard->UI().iemvPrjFiles;
+    for (const char* name : {"p0.jpg", "p1.jpg", "p2.jpg"})
+        wizard->AppendPicture(QString::fromStdString(home.file(name)));
+    view.SetSelectedImage(1);
+    dialogs.answers.push_back(QMessageBox::Yes);
+    wizard->UI().sbDeleteFiles->click();
+    EXPECT_EQ(TopTexts(view), (QStringList{"0", "2"}));
+    wizard->AppendPicture(QString::fromStdString(home.file("p3.jpg")));
+    EXPECT_EQ(TopTexts(view), (QStringList{"0", "2", "2"}));
+}
+
+// Every listed style names a cabinet the publisher can open: the list
+// gives a cabinet's name without its final ".cab".
+TEST_F(SettingsListsTest, StylesAreTheCabinetsNamesWithoutTheirExtension)
+{
+    SetStyles({"midnight", "my.blue", "DEFAULT"});
+    writeFile(program + "styles/Upper.CAB", "");
+    writeFile(program + "styles/readme.txt", "");
+    writeFile(program + "styles/.cab", "");
+    ForceDirectories(program + "styles/folder.cab");
+    auto wizard = MakeWizard(true);
+    QComboBox* box = wizard->UI().cbStyle;
+    EXPECT_EQ(Items(box), (QStringList{"DEFAULT", "midnight", "my.blue", "Upper"}));
+    for (const QString& style : Items(box))
+        EXPECT_TRUE(FileExists(program + "styles/" + style.toStdString() + ".cab") ||
+                    FileExists(program + "styles/" + style.toStdString() + ".CAB"))
+            << style.toStdString();
+    // DEFAULT.CAB is the style "default".
+    EXPECT_EQ(box->currentText(), QStringLiteral("DEFAULT"));
+
+    box->setCurrentIndex(box->findText("my.blue"));
+    Finish(*wizard);
+    ASSERT_EQ(wizard->result(), QDialog::Accepted);
+    EXPECT_NE(ProjectText().find("[Style]\r\nName=my.blue\r\n"), std::string::npos);
+}
+
+TEST_F(SettingsListsTest, NoStylesFolderGivesAnEmptyList)
+{
+    ProgramFolder = home.file("empty-program/");
+    auto wizard = MakeWizard(true);
+    EXPECT_EQ(wizard->UI().cbStyle->count(), 0);
+    EXPECT_EQ(wizard->UI().cbEncoding->count(), 0);
+}
+
+TEST_F(SettingsListsTest, EncodingsComeFromTheSectionWhateverItsCase)
+{
+    writeFile(program + "encoding.ini", "; page encodings\r\n"
+                                        "[General]\r\nUnicode=wrong\r\n"
+                                        "[Encoding]\r\n"
+                                        "  Unicode (UTF-8) = utf-8 \r\n"
+                                        "; a comment line\r\n"
+                                        "\r\n"
+                                        "Quoted=\"koi8-r\"\r\n"
+                                        "Western (Latin1)=iso-8859-1\r\n"
+                                        "unicode (utf-8)=second\r\n"
+                                        "[encoding]\r\nLater=never\r\n");
+    auto wizard = MakeWizard(true);
+    QComboBox* box = wizard->UI().cbEncoding;
+    EXPECT_EQ(Items(box), (QStringList{"Unicode (UTF-8)", "Quoted", "Western (Latin1)", "unicode (utf-8)"}));
+    EXPECT_EQ(box->currentIndex(), 0);
+    struct Case {
+        const char* name;
+        const char* code;
+    };
+    for (const Case& c : {Case{"Unicode (UTF-8)", "utf-8"}, Case{"UNICODE (utf-8)", "utf-8"},
+                          Case{" Quoted ", "koi8-r"}, Case{"Later", "iso-8859-1"}, Case{"", "iso-8859-1"},
+                          Case{"Unknown", "iso-8859-1"}})
+        EXPECT_EQ(wizard->GetEncodingCode(c.name), c.code) << c.name;
+}
+
+TEST_F(SettingsListsTest, WithoutEncodingIniTheEncodingIsEmptyAndTheCodeLatin1)
+{
+    std::remove((program + "encoding.ini").c_str());
+    auto wizard = MakeWizard(true);
+    EXPECT_EQ(wizard->UI().cbEncoding->count(), 0);
+    EXPECT_EQ(wizard->UI().cbEncoding->currentText(), QString());
+    Finish(*wizard);
+    ASSERT_EQ(wizard->result(), QDialog::Accepted);
+    EXPECT_NE(ProjectText().find("[Encoding]\r\nName=\r\nCode=iso-8859-1\r\n"), std::string::npos);
+}
+
+TEST_F(SettingsListsTest, EncodingNamesStopAtTheirBuffer)
+{
+    // 16,384 bytes hold the names, one terminator each and one at the end.
+    std::string text = "[encoding]\r\n";
+    for (int i = 0; i < 163; ++i)  // 100 bytes each with its terminator
+        text += std::string(96, 'n') + std::to_string(100 + i) + "=x\r\n";
+    text += std::string(82, 'w') + "=fits\r\n";  // 83 bytes: the buffer is full
+    text += "z=too late\r\n";
+    writeFile(program + "encoding.ini", text);
+    auto wizard = MakeWizard(true);
+    QComboBox* box = wizard->UI().cbEncoding;
+    ASSERT_EQ(box->count(), 164);
+    EXPECT_EQ(box->itemText(163), QString(82, 'w'));
+}
