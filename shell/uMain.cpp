@@ -32,6 +32,7 @@
 #include "WindowPublishHost.h"
 #include "dgStatus.h"
 #include "ui_uMain.h"
+#include "uSet.h"
 #include "uTransNag.h"
 
 TVanteloAlbum* VanteloAlbum = nullptr;
@@ -92,6 +93,12 @@ TVanteloAlbum::TVanteloAlbum(QWidget* parent)
     publishHost_ = std::make_unique<TWindowPublishHost>(*this);
     publisher_ = std::make_unique<TPublisher>(*publishHost_);
     lifecycle_ = std::make_unique<TProjectLifecycle>(*this);
+    lifecycle_->RunWizard = [](TVanteloAlbum& window, bool newProject) {
+        TfSettings wizard(&window);
+        wizard.FNewProject = newProject;
+        wizard.InitSettings();
+        return wizard.exec();
+    };
     pictureList_ = std::make_unique<TPictureListEditor>(*this);
     pictureList_->ft.OnFound = [this](const std::string& path, bool isDirectory, double size, double total,
                                       bool& valid) { ftFound(path, isDirectory, size, total, valid); };

@@ -8,9 +8,11 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 
 #include "ElIniFile.h"
 #include "MakerAddresses.h"
+#include "ProjectLifecycle.h"
 #include "ThumbnailView.h"
 #include "UrlLabel.h"
 #include "WizardFixture.h"
@@ -463,4 +465,49 @@ TEST_F(SettingsTest, BrowseTakesTheChosenFolderAsItComes)
     EXPECT_EQ(wizard->UI().eTarget->text(), QStringLiteral("/media/photos/albums"));
     wizard->UI().bBrowseTarget->click();  // cancelled
     EXPECT_EQ(wizard->UI().eTarget->text(), QStringLiteral("/media/photos/albums"));
+}
+
+// The window's New and Settings run this wizard modally and load what it
+// wrote.
+TEST_F(SettingsTest, NewAndSettingsOfTheWindowRunTheWizard)
+{
+    auto whenShown = [](std::function<void(TfSettings&)> act) {
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [poll, act] {
+            if (auto* wizard = qobject_cast<TfSettings*>(QApplication::activeModalWidget())) {
+                poll->stop();
+                poll->deleteLater();
+                act(*wizard);
+            }
+        });
+        poll->start(10);
+    };
+
+    bool wasNew = false;
+    whenShown([&](TfSettings& wizard) {
+        wasNew = wizard.FNewProject;
+        wizard.UI().eTitle->setText("Made in the wizard");
+        Finish(wizard);
+    });
+    ASSERT_TRUE(window->Lifecycle().NewProject());
+    EXPECT_TRUE(wasNew);
+    EXPECT_EQ(window->FProperties.GalleryTitle, "Made in the wizard");
+    EXPECT_TRUE(testsupport::fileExists(CurrentProjectPath));
+
+    QString shownTitle;
+    whenShown([&](TfSettings& wizard) {
+        wasNew = wizard.FNewProject;
+        shownTitle = wizard.UI().eTitle->text();
+        wizard.UI().eName->setText("Renamed");
+        Finish(wizard);
+    });
+    window->Lifecycle().aSettingsExecute();
+    EXPECT_FALSE(wasNew);
+    EXPECT_EQ(shownTitle, QStringLiteral("Made in the wizard"));
+    EXPECT_EQ(window->FProperties.GalleryName, "Renamed");
+
+    whenShown([](TfSettings& wizard) { wizard.UI().bCancel->click(); });
+    window->Lifecycle().aSettingsExecute();
+    EXPECT_EQ(window->FProperties.GalleryName, "Renamed");
+    EXPECT_TRUE(dialogs.errors.empty());
 }
