@@ -20,6 +20,8 @@
 #include "ImageCodec.h"
 #include "PathUtils.h"
 #include "PictureListEditor.h"
+#include "PictureSearch.h"
+#include "PictureTurner.h"
 #include "PrjConst.h"
 #include "ProgramSettings.h"
 #include "ProjectLifecycle.h"
@@ -34,6 +36,7 @@
 #include "ui_uMain.h"
 #include "uSet.h"
 #include "uTransNag.h"
+#include "uViewer.h"
 
 TVanteloAlbum* VanteloAlbum = nullptr;
 
@@ -62,6 +65,7 @@ TVanteloAlbum::TVanteloAlbum(QWidget* parent)
     CreateTabBar();
     CreateMenus();
     SetActionIcons();
+    search_ = std::make_unique<TPictureSearch>(*this);
     ConnectActions();
 
     for (QWidget* pane : {ui->pL, ui->pB, ui->pSearch}) {
@@ -321,10 +325,21 @@ void TVanteloAlbum::ConnectActions()
     Bind(ui->aMoveDown, &TVanteloAlbum::aMoveDownExecute);
     connect(pmPreview_, &QMenu::aboutToShow, this, [this] { RunGuarded([&] { pmPreviewPopup(); }); });
 
+    Bind(ui->aSearch, &TVanteloAlbum::aSearchExecute);
+    Bind(ui->aAdd2Prj, &TVanteloAlbum::aAdd2PrjExecute);
+    Bind(ui->aRotateLeft, &TVanteloAlbum::aRotateLeftExecute);
+    Bind(ui->aRotateRight, &TVanteloAlbum::aRotateRightExecute);
+    Bind(ui->aFullScr, &TVanteloAlbum::aFullScrExecute);
+
     connect(ui->bSearch, &QPushButton::clicked, ui->aSearch, &QAction::trigger);
-    connect(ui->aSearch, &QAction::changed, ui->bSearch, [this] { ui->bSearch->setEnabled(ui->aSearch->isEnabled()); });
-    ui->aSearch->setEnabled(false);
+    connect(ui->aSearch, &QAction::changed, this, [this] { search_->aSearchChanged(); });
     ui->bSearch->setEnabled(false);
+    for (QLineEdit* edit : {ui->eSCaption, ui->eSWords, ui->eSCategory, static_cast<QLineEdit*>(ui->eSFolder)})
+        connect(edit, &QLineEdit::textChanged, this, [this] { RunGuarded([&] { eSChange(); }); });
+    connect(ui->eSFolder, &TButtonEdit::ButtonClick, this, [this] { RunGuarded([&] { eSFolderButtonClick(); }); });
+    connect(ui->enmvSearch, &TThumbnailView::ImageSelect, this,
+            [this](int idx) { RunGuarded([&] { enmvSearchImageSelect(idx); }); });
+    connect(ui->iemv, &TThumbnailView::ImageDblClick, this, [this](int idx) { RunGuarded([&] { iemvDblClick(idx); }); });
     connect(ui->bAdd2Prj, &QPushButton::clicked, ui->aAdd2Prj, &QAction::trigger);
     connect(ui->aAdd2Prj, &QAction::changed, ui->bAdd2Prj,
             [this] { ui->bAdd2Prj->setEnabled(ui->aAdd2Prj->isEnabled()); });
@@ -502,10 +517,13 @@ void TVanteloAlbum::closeEvent(QCloseEvent* event)
     // question about an unsaved project can keep it.
     bool canClose = false;
     RunGuarded([&] { FormCloseQuery(canClose); });
-    if (canClose)
+    if (canClose) {
+        // A search under way ends with the window.
+        search_->Stop();
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
 }
 
 void TVanteloAlbum::FormCloseQuery(bool& CanClose)
@@ -581,12 +599,65 @@ void TVanteloAlbum::rvJump(int id)
     if (ui->iemv->ImageCount() == 0)
         return;
     switch (id) {
+    case 0:
+        TurnSelectedPictures(*ui->iemv, *ui->ie, TTurnDirection::Left);
+        break;
+    case 1:
+        TurnSelectedPictures(*ui->iemv, *ui->ie, TTurnDirection::Right);
+        break;
     case 2:
         SaveSearchInfo();
         break;
     default:
         break;
     }
+}
+
+void TVanteloAlbum::aRotateLeftExecute()
+{
+    rvJump(0);
+}
+
+void TVanteloAlbum::aRotateRightExecute()
+{
+    rvJump(1);
+}
+
+void TVanteloAlbum::aFullScrExecute()
+{
+    ShowViewer(*ui->ie, this);
+}
+
+void TVanteloAlbum::iemvDblClick(int)
+{
+    ui->aFullScr->trigger();
+}
+
+// ---------------------------------------------------------------- picture search
+
+void TVanteloAlbum::eSChange()
+{
+    search_->eSChange();
+}
+
+void TVanteloAlbum::eSFolderButtonClick()
+{
+    search_->eSFolderButtonClick();
+}
+
+void TVanteloAlbum::aSearchExecute()
+{
+    search_->aSearchExecute();
+}
+
+void TVanteloAlbum::enmvSearchImageSelect(int idx)
+{
+    search_->enmvSearchImageSelect(idx);
+}
+
+void TVanteloAlbum::aAdd2PrjExecute()
+{
+    search_->aAdd2PrjExecute();
 }
 
 // ---------------------------------------------------------------- search information

@@ -26,6 +26,7 @@ class QTabBar;
 class TdgStatusPanel;
 class TPictureListEditor;
 class TProjectLifecycle;
+class TPictureSearch;
 class TPublisher;
 class TStatusBar;
 class TWindowPublishHost;
@@ -108,6 +109,15 @@ public:
     bool ValidateProject();
     bool SaveProject(const std::string& path);
     bool LoadProject(const std::string& path);
+
+    // The picture search: the search pane and the results page.
+    void eSChange();
+    void eSFolderButtonClick();
+    void enmvSearchImageSelect(int idx);
+    TPictureSearch& PictureSearch() { return *search_; }
+    // The project view's double click shows the picture in the viewer.
+    void iemvDblClick(int idx);
+
     // Reads the project's picture list back into the working list; the
     // publish run calls it after writing the pages.
     void ReadProjectFileList();
@@ -132,6 +142,11 @@ public:
     void aPauseResumeExecute();
     void aSaveSearchExecute();
     void aExitExecute();
+    void aSearchExecute();
+    void aAdd2PrjExecute();
+    void aRotateLeftExecute();
+    void aRotateRightExecute();
+    void aFullScrExecute();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -174,6 +189,7 @@ private:
     std::unique_ptr<TPublisher> publisher_;
     std::unique_ptr<TProjectLifecycle> lifecycle_;
     std::unique_ptr<TPictureListEditor> pictureList_;
+    std::unique_ptr<TPictureSearch> search_;
     // Set while the Start handler runs: its copy step lets events through,
     // and a close that arrives then waits until the handler has returned.
     bool inStart_ = false;

@@ -96,7 +96,7 @@ TEST_F(MainWindowTest, ActionsStartWithTheirCaptionsShortcutsAndStates)
         {ui.aSettings, "Settings...", "Ctrl+Alt+S", true},
         {ui.aStart, "Start", "", false},            {ui.aStop, "Stop", "", false},
         {ui.aPauseResume, "Pause", "", false},      {ui.aProgSet, "Settings...", "", true},
-        {ui.aSearch, "Search", "", false},          {ui.aAdd2Prj, "Add to Project", "", true},
+        {ui.aSearch, "Search", "", true},           {ui.aAdd2Prj, "Add to Project", "", true},
         {ui.aAbout, "About...", "", true},          {ui.aSave, "Save", "Ctrl+S", true},
         {ui.aHelp, "Help", "F1", true},             {ui.aEmail, "Feedback...", "", true},
         {ui.aFullScr, "Fullscreen", "Ctrl+Z", true}, {ui.aMoveUp, "Move forvard", "Ctrl+F", true},

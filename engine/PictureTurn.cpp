@@ -1,0 +1,33 @@
+#include "PictureTurn.h"
+
+#include "ImageIO.h"
+#include "JpegMarkers.h"
+#include "JpegTransform.h"
+#include "Rotate.h"
+#include "SysUtils.h"
+
+bool IsJpegFileName(const std::string& path)
+{
+    const std::string ext = LowerCaseAscii(ExtractFileExt(path));
+    return ext == ".jpg" || ext == ".jpeg" || ext == ".jpe";
+}
+
+bool TurnPictureFile(const std::string& path, TTurnDirection direction)
+{
+    if (IsJpegFileName(path)) {
+        // The transform counts clockwise: 270 degrees clockwise is a
+        // quarter turn counter-clockwise.
+        const TJpegTransform transform =
+            direction == TTurnDirection::Left ? TJpegTransform::Rotate270 : TJpegTransform::Rotate90;
+        std::vector<uint8_t> turned = TransformJpeg(ReadFileBytes(path), transform);
+        ResetJpegFileExifOrientation(turned);
+        WriteFileBytes(path, turned);
+        return true;
+    }
+    TBitmap bitmap;
+    TImageIO io(bitmap);
+    io.LoadFromFile(path);
+    // Positive angles turn counter-clockwise.
+    RotateBitmap(bitmap, direction == TTurnDirection::Left ? 90 : -90);
+    return io.SaveToFile(path);
+}

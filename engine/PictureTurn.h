@@ -1,0 +1,24 @@
+#pragma once
+// Turning a picture file by a right angle, in place.
+
+#include <string>
+
+enum class TTurnDirection {
+    Left,   // counter-clockwise
+    Right,  // clockwise
+};
+
+// .jpg, .jpeg and .jpe, letter case ignored.
+bool IsJpegFileName(const std::string& path);
+
+// Turns the picture in its file by 90 degrees. A JPEG (by its name) is
+// turned only by the lossless transform: its compressed blocks are moved,
+// not encoded anew, an incomplete block edge that cannot move is dropped,
+// and every marker stays as it was except the EXIF Orientation, which
+// becomes 1, since the pixels now stand as the program showed them. Any
+// other picture is decoded, turned and saved again in the format its
+// extension names; a format that cannot be written here leaves the file as
+// it was, and the answer is false. The file is replaced only by a complete
+// new one. Raises the imaging layer's error when the file cannot be read,
+// decoded or written.
+bool TurnPictureFile(const std::string& path, TTurnDirection direction);

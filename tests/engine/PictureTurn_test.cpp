@@ -1,0 +1,198 @@
+// Turning picture files in place: the direction for every kind of file,
+// JPEG pictures turned losslessly only (jpegtran as the oracle), their
+// markers kept and their EXIF orientation set upright.
+
+#include <gtest/gtest.h>
+
+#include "ImageIO.h"
+#include "PictureSamples.h"
+#include "PictureTurn.h"
+
+using namespace testsupport;
+
+namespace {
+
+enum TColour { Red, Green, Blue, White };
+
+// Four quadrants: red top left, green top right, blue bottom left, white
+// bottom right. 64 x 48 is whole JPEG blocks, so no edge is trimmed.
+TBitmap Quadrants(int32_t w = 64, int32_t h = 48)
+{
+    static const uint8_t rgb[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+    TBitmap b;
+    b.Allocate(w, h, 3);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const uint8_t* colour = rgb[(y >= h / 2 ? 2 : 0) + (x >= w / 2 ? 1 : 0)];
+            std::copy(colour, colour + 3, b.Row(y) + size_t(x) * 3);
+        }
+    return b;
+}
+
+// The quadrant colour nearest to a pixel.
+TColour ColourAt(const TBitmap& b, int32_t x, int32_t y)
+{
+    const uint8_t* p = b.Row(y) + size_t(x) * size_t(b.Channels);
+    const int r = p[0] > 127, g = p[1] > 127, bl = p[2] > 127;
+    if (r && g && bl)
+        return White;
+    if (r)
+        return Red;
+    return g ? Green : Blue;
+}
+
+// The colours near the four corners: top left, top right, bottom left,
+// bottom right.
+std::vector<TColour> Corners(const std::string& file)
+{
+    TBitmap b;
+    TImageIO(b).LoadFromFile(file);
+    const int32_t r = b.Width - 5, d = b.Height - 5;
+    return {ColourAt(b, 4, 4), ColourAt(b, r, 4), ColourAt(b, 4, d), ColourAt(b, r, d)};
+}
+
+TBitmap Decoded(const std::string& file)
+{
+    TBitmap b;
+    TImageIO(b).LoadFromFile(file);
+    return b;
+}
+
+std::string Jpegtran(const std::string& file, const char* angle)
+{
+    std::string out;
+    const int rc = runProgram("jpegtran", {"-rotate", angle, "-trim", "-copy", "all", file}, &out);
+    EXPECT_TRUE(rc == 0 || rc == 2) << rc;
+    return out;
+}
+
+// A JPEG of 70 x 50 (incomplete blocks at two edges) with an EXIF
+// orientation of 6 and search information, written by exiftool.
+std::string CameraJpeg(const ScratchDir& dir, const std::string& name)
+{
+    const std::string file = dir.file(name);
+    WriteJpeg(file, PhotoLike(70, 50));
+    if (runProgram("exiftool", {"-q", "-overwrite_original", "-n", "-Orientation=6", "-Artist=Ann",
+                                "-IPTC:Caption-Abstract=Blue sea at noon", "-IPTC:Keywords=sky",
+                                "-IPTC:Keywords=sea", file})
+        != 0)
+        throw std::runtime_error("exiftool failed");
+    return file;
+}
+
+} // namespace
+
+TEST(PictureTurn, JpegFilesAreKnownByTheirExtensionInAnyLetterCase)
+{
+    for (const char* name : {"a.jpg", "a.JPG", "b/a.Jpeg", "a.jpe", "a.JPE", "x.png.jpg"})
+        EXPECT_TRUE(IsJpegFileName(name)) << name;
+    for (const char* name : {"a.png", "a.jpg.png", "a.jfif", "ajpg", "a.jpgx", "dir.jpg/a", "a.jp"})
+        EXPECT_FALSE(IsJpegFileName(name)) << name;
+}
+
+TEST(PictureTurn, LeftIsCounterClockwiseAndRightClockwiseForEveryKindOfFile)
+{
+    ScratchDir dir;
+    // Counter-clockwise the top right corner comes to the top left;
+    // clockwise the bottom left does.
+    const std::vector<TColour> left = {Green, White, Red, Blue};
+    const std::vector<TColour> right = {Blue, Red, White, Green};
+    for (const char* name : {"p.jpg", "p.JPG", "p.jpeg", "p.png", "p.bmp"}) {
+        SCOPED_TRACE(name);
+        const std::string file = dir.file(name);
+        TBitmap quadrants = Quadrants();
+        ASSERT_TRUE(TImageIO(quadrants).SaveToFile(file));
+        ASSERT_EQ(Corners(file), (std::vector<TColour>{Red, Green, Blue, White}));
+
+        EXPECT_TRUE(TurnPictureFile(file, TTurnDirection::Left));
+        TBitmap turned = Decoded(file);
+        EXPECT_EQ(turned.Width, 48);
+        EXPECT_EQ(turned.Height, 64);
+        EXPECT_EQ(Corners(file), left);
+
+        ASSERT_TRUE(TImageIO(quadrants).SaveToFile(file));
+        EXPECT_TRUE(TurnPictureFile(file, TTurnDirection::Right));
+        EXPECT_EQ(Corners(file), right);
+    }
+}
+
+TEST(PictureTurn, AJpegIsTurnedLosslesslyKeepingItsMarkersWithOrientationOne)
+{
+    ScratchDir dir;
+    const std::string file = CameraJpeg(dir, "camera.JPG");
+    const std::string expected = Jpegtran(file, "270");
+    const std::string before = readFile(file);
+
+    ASSERT_TRUE(TurnPictureFile(file, TTurnDirection::Left));
+    const std::string turned = readFile(file);
+    // The very compressed data jpegtran makes: not encoded anew.
+    EXPECT_EQ(ScanData(turned), ScanData(expected));
+    // Every other byte as jpegtran copies it, but for the orientation.
+    ASSERT_EQ(turned.size(), expected.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < turned.size(); ++i)
+        differing += turned[i] != expected[i];
+    EXPECT_EQ(differing, 1u);
+
+    const QJsonObject tags = ExifTool(file, {"-n", "-Orientation", "-Artist", "-Caption-Abstract", "-Keywords"});
+    EXPECT_EQ(tags.value("Orientation").toInt(), 1);
+    EXPECT_EQ(JsonText(tags, "Artist"), "Ann");
+    EXPECT_EQ(JsonText(tags, "Caption-Abstract"), "Blue sea at noon");
+    EXPECT_EQ(tags.value("Keywords").toArray(), QJsonArray({"sky", "sea"}));
+    EXPECT_NE(turned, before);
+}
+
+TEST(PictureTurn, LeftThenRightGivesBackThePicture)
+{
+    ScratchDir dir;
+    for (const char* name : {"q.jpg", "q.png"}) {
+        SCOPED_TRACE(name);
+        const std::string file = dir.file(name);
+        TBitmap photo = PhotoLike(64, 48);
+        ASSERT_TRUE(TImageIO(photo).SaveToFile(file));
+        const TBitmap original = Decoded(file);
+        ASSERT_TRUE(TurnPictureFile(file, TTurnDirection::Left));
+        ASSERT_TRUE(TurnPictureFile(file, TTurnDirection::Right));
+        const TBitmap back = Decoded(file);
+        ASSERT_EQ(back.Width, original.Width);
+        ASSERT_EQ(back.Height, original.Height);
+        // Whole blocks move losslessly: not one sample changes.
+        EXPECT_EQ(MeanDifference(back, original), 0.0);
+    }
+}
+
+TEST(PictureTurn, AFileThatCannotBeReadOrWrittenStaysAsItWas)
+{
+    ScratchDir dir;
+    // Damaged JPEG data, and a PNG named as a JPEG: only the lossless
+    // transform may turn a file named as a JPEG.
+    const std::string damaged = dir.file("damaged.jpg");
+    writeFile(damaged, "\xFF\xD8\xFF\xE0 not a picture");
+    const std::string png = dir.file("png.jpg");
+    TBitmap quadrants = Quadrants();
+    writeFile(png, ToString(TImageIO(quadrants).SaveToBuffer(TImageFileType::PNG)));
+    const std::string pngBytes = readFile(png);
+    EXPECT_THROW(TurnPictureFile(damaged, TTurnDirection::Left), Exception);
+    EXPECT_THROW(TurnPictureFile(png, TTurnDirection::Right), Exception);
+    EXPECT_EQ(readFile(damaged), "\xFF\xD8\xFF\xE0 not a picture");
+    EXPECT_EQ(readFile(png), pngBytes);
+    EXPECT_THROW(TurnPictureFile(dir.file("missing.png"), TTurnDirection::Left), Exception);
+
+    // A Targa picture can be read here but not written: left alone.
+    std::string tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 2, 0, 24, 0x20};
+    tga += std::string(4 * 2 * 3, '\x40');
+    const std::string targa = dir.file("t.tga");
+    writeFile(targa, tga);
+    EXPECT_FALSE(TurnPictureFile(targa, TTurnDirection::Left));
+    EXPECT_EQ(readFile(targa), tga);
+
+    // A file that cannot be written whole keeps its old content.
+    const std::string big = dir.file("big.jpg");
+    WriteJpeg(big, PhotoLike(256, 192));
+    const std::string bigBytes = readFile(big);
+    {
+        FileSizeLimit limit(bigBytes.size() / 2);
+        EXPECT_THROW(TurnPictureFile(big, TTurnDirection::Left), Exception);
+    }
+    EXPECT_EQ(readFile(big), bigBytes);
+}
