@@ -191,7 +191,11 @@ void TVanteloAlbum::CreateMenus()
 {
     auto item = [this](QMenu* menu, QAction* action, const QString& caption) {
         // A menu item with a caption of its own that stands for an action.
-        QAction* proxy = menu->addAction(action->icon(), caption);
+        // The shortcut is shown, not bound twice: it stays the action's.
+        QString text = caption;
+        if (!action->shortcut().isEmpty())
+            text += QLatin1Char('\t') + action->shortcut().toString(QKeySequence::NativeText);
+        QAction* proxy = menu->addAction(action->icon(), text);
         proxy->setEnabled(action->isEnabled());
         connect(action, &QAction::changed, proxy, [proxy, action] {
             proxy->setEnabled(action->isEnabled());
