@@ -2,8 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDropEvent>
-#include <QMimeData>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -16,6 +14,7 @@
 #include "AppFolders.h"
 #include "BusyCursor.h"
 #include "Dialogs.h"
+#include "FileDropTarget.h"
 #include "HelpPane.h"
 #include "ImageCodec.h"
 #include "PathUtils.h"
@@ -107,8 +106,8 @@ TVanteloAlbum::TVanteloAlbum(QWidget* parent)
     pictureList_->ft.OnFound = [this](const std::string& path, bool isDirectory, double size, double total,
                                       bool& valid) { ftFound(path, isDirectory, size, total, valid); };
     pictureList_->ft.OnSearchOver = [this](TXFindTool&) { ftSearchOver(); };
-    // The drop target is the whole window.
-    setAcceptDrops(true);
+    jvdd_ = std::make_unique<TFileDropTarget>(
+        *this, [this](const QStringList& paths) { RunGuarded([&] { jvddDrop(paths); }); });
 
     FormCreate();
 }
@@ -810,28 +809,6 @@ void TVanteloAlbum::aMoveDownExecute()
 void TVanteloAlbum::pmPreviewPopup()
 {
     pictureList_->pmPreviewPopup();
-}
-
-void TVanteloAlbum::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (event->mimeData()->hasUrls())
-        event->acceptProposedAction();
-}
-
-void TVanteloAlbum::dragMoveEvent(QDragMoveEvent* event)
-{
-    if (event->mimeData()->hasUrls())
-        event->acceptProposedAction();
-}
-
-void TVanteloAlbum::dropEvent(QDropEvent* event)
-{
-    QStringList paths;
-    for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile())
-            paths << url.toLocalFile();
-    event->acceptProposedAction();
-    RunGuarded([&] { jvddDrop(paths); });
 }
 
 // ---------------------------------------------------------------- publishing

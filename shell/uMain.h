@@ -24,6 +24,7 @@ class QMenu;
 class QProgressBar;
 class QTabBar;
 class TdgStatusPanel;
+class TFileDropTarget;
 class TPictureListEditor;
 class TProjectLifecycle;
 class TPictureSearch;
@@ -152,10 +153,6 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Files dropped anywhere on the window.
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
 
 private:
     void FormCreate();
@@ -190,6 +187,8 @@ private:
     std::unique_ptr<TProjectLifecycle> lifecycle_;
     std::unique_ptr<TPictureListEditor> pictureList_;
     std::unique_ptr<TPictureSearch> search_;
+    // Files dropped anywhere on the window go to jvddDrop.
+    std::unique_ptr<TFileDropTarget> jvdd_;
     // Set while the Start handler runs: its copy step lets events through,
     // and a close that arrives then waits until the handler has returned.
     bool inStart_ = false;

@@ -3,6 +3,7 @@
 // rewrite, the move actions' states, and the picture dialog's filter.
 
 #include <QAction>
+#include <QLineEdit>
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -30,20 +31,24 @@ protected:
         return files;
     }
 
-    // Drops the paths onto the window as a file manager does.
-    void Drop(const QStringList& paths)
+    // Drops the paths onto a widget of the window as a file manager does.
+    void Drop(const QStringList& paths, QWidget* target = nullptr)
     {
+        if (!target)
+            target = window.get();
         QList<QUrl> urls;
         for (const QString& path : paths)
             urls << QUrl::fromLocalFile(path);
+        // File managers offer the names as text too.
         QMimeData data;
         data.setUrls(urls);
-        const QPoint at(window->width() / 2, window->height() / 2);
+        data.setText(paths.join(QLatin1Char('\n')));
+        const QPoint at(target->width() / 2, target->height() / 2);
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(window.get(), &enter);
+        QApplication::sendEvent(target, &enter);
         ASSERT_TRUE(enter.isAccepted());
         QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(window.get(), &drop);
+        QApplication::sendEvent(target, &drop);
     }
 
     TFileList StoreFiles() { return ReadProjectFiles(window->elifPrj()); }
@@ -157,6 +162,11 @@ TEST_F(PictureListEditorTest, DropsTakeTheTenExtensionsInAnyLetterCase)
         expected.push_back(home.file(std::string("drop/") + name));
     EXPECT_EQ(ViewNames(), expected);
     EXPECT_TRUE(ui().aStart->isEnabled());
+
+    // The whole window is the target: an edit does not take the names as text.
+    Drop({QString::fromStdString(home.file("drop/e.jpg"))}, ui().eSCaption);
+    EXPECT_EQ(view().ImageCount(), 6);
+    EXPECT_TRUE(ui().eSCaption->text().isEmpty());
 }
 
 TEST(PictureListEditor, SupportedExtensions)
