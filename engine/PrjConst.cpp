@@ -14,37 +14,44 @@ std::string tr(const char* source)
 
 } // namespace
 
+// Each text stands in QT_TRANSLATE_NOOP where it is listed, so that lupdate
+// finds it for the translation sources.
 #define VA_MESSAGE(name, text) \
-    std::string name() { return tr(QT_TRANSLATE_NOOP("PrjConst", text)); }
+    std::string name() { return tr(text); }
 
 VA_MESSAGE(SFileMissingDeleteLink,
-           "The file used in the project does not exist.\r\nDo you want to delete the link to this file?")
-VA_MESSAGE(SAttentionExcl, "Attention!")
-VA_MESSAGE(SCannotCreateAlbumFolder, "Could not create album folder.")
-VA_MESSAGE(SGalleryStyleAbsent, "Gallery style absent.")
-VA_MESSAGE(SGalleryHeaderAbsent, "Gallery header absent.")
-VA_MESSAGE(SGalleryNameAbsent, "Gallery name absent.")
-VA_MESSAGE(SEnterRows, "Please enter the number of rows in the table.")
-VA_MESSAGE(SEnterColumns, "Please enter the number of columns in the table.")
-VA_MESSAGE(SConfirmDeleteFiles, "Are you sure you want to delete selected files from the project?")
-VA_MESSAGE(SAttention, "Attention")
-VA_MESSAGE(SFinish, "Finish")
-VA_MESSAGE(SNextPage, "Next >")
-VA_MESSAGE(SRotateHint, "Rotate image for correct orientation.  This will affect the original file.")
-VA_MESSAGE(SUse, "Use ")
-VA_MESSAGE(SLeft, "Left")
-VA_MESSAGE(SSlash, " / ")
-VA_MESSAGE(SRight, "Right")
-VA_MESSAGE(SRotateButtons, " buttons to rotate image.")
-VA_MESSAGE(SSearchHint, "You will be able to use search system only if you assign keywords to each image.")
-VA_MESSAGE(SEnterName, "Enter name:")
-VA_MESSAGE(SEnterKeywords, "Enter keywords (limited to 64 symbols)")
-VA_MESSAGE(SEnterCategory, "Enter category:")
-VA_MESSAGE(SSaveInfoClick, "To save information, click ")
-VA_MESSAGE(SSaveInfoHere, "here")
+           QT_TRANSLATE_NOOP("PrjConst", "The file used in the project does not exist.\r\n"
+                                         "Do you want to delete the link to this file?"))
+VA_MESSAGE(SAttentionExcl, QT_TRANSLATE_NOOP("PrjConst", "Attention!"))
+VA_MESSAGE(SCannotCreateAlbumFolder, QT_TRANSLATE_NOOP("PrjConst", "Could not create album folder."))
+VA_MESSAGE(SGalleryStyleAbsent, QT_TRANSLATE_NOOP("PrjConst", "Gallery style absent."))
+VA_MESSAGE(SGalleryHeaderAbsent, QT_TRANSLATE_NOOP("PrjConst", "Gallery header absent."))
+VA_MESSAGE(SGalleryNameAbsent, QT_TRANSLATE_NOOP("PrjConst", "Gallery name absent."))
+VA_MESSAGE(SEnterRows, QT_TRANSLATE_NOOP("PrjConst", "Please enter the number of rows in the table."))
+VA_MESSAGE(SEnterColumns, QT_TRANSLATE_NOOP("PrjConst", "Please enter the number of columns in the table."))
+VA_MESSAGE(SConfirmDeleteFiles,
+           QT_TRANSLATE_NOOP("PrjConst", "Are you sure you want to delete selected files from the project?"))
+VA_MESSAGE(SAttention, QT_TRANSLATE_NOOP("PrjConst", "Attention"))
+VA_MESSAGE(SFinish, QT_TRANSLATE_NOOP("PrjConst", "Finish"))
+VA_MESSAGE(SNextPage, QT_TRANSLATE_NOOP("PrjConst", "Next >"))
+VA_MESSAGE(SRotateHint,
+           QT_TRANSLATE_NOOP("PrjConst", "Rotate image for correct orientation.  This will affect the original file."))
+VA_MESSAGE(SUse, QT_TRANSLATE_NOOP("PrjConst", "Use "))
+VA_MESSAGE(SLeft, QT_TRANSLATE_NOOP("PrjConst", "Left"))
+VA_MESSAGE(SSlash, QT_TRANSLATE_NOOP("PrjConst", " / "))
+VA_MESSAGE(SRight, QT_TRANSLATE_NOOP("PrjConst", "Right"))
+VA_MESSAGE(SRotateButtons, QT_TRANSLATE_NOOP("PrjConst", " buttons to rotate image."))
+VA_MESSAGE(SSearchHint,
+           QT_TRANSLATE_NOOP("PrjConst", "You will be able to use search system only if you assign keywords "
+                                         "to each image."))
+VA_MESSAGE(SEnterName, QT_TRANSLATE_NOOP("PrjConst", "Enter name:"))
+VA_MESSAGE(SEnterKeywords, QT_TRANSLATE_NOOP("PrjConst", "Enter keywords (limited to 64 symbols)"))
+VA_MESSAGE(SEnterCategory, QT_TRANSLATE_NOOP("PrjConst", "Enter category:"))
+VA_MESSAGE(SSaveInfoClick, QT_TRANSLATE_NOOP("PrjConst", "To save information, click "))
+VA_MESSAGE(SSaveInfoHere, QT_TRANSLATE_NOOP("PrjConst", "here"))
 VA_MESSAGE(SCopyImagesBadParams,
-           "incorrect parameters passed to procedure - CopyImages2tmpFolderFromFilelist")
+           QT_TRANSLATE_NOOP("PrjConst", "incorrect parameters passed to procedure - CopyImages2tmpFolderFromFilelist"))
 
-VA_MESSAGE(SAlbumFolderAbsent, "Album folder absent.")
+VA_MESSAGE(SAlbumFolderAbsent, QT_TRANSLATE_NOOP("PrjConst", "Album folder absent."))
 
 #undef VA_MESSAGE

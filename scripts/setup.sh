@@ -9,6 +9,8 @@ packages=(
   cmake ninja-build g++ pkg-config
   # Qt 6, with SVG icons and the translation tools
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-l10n-tools qt6-tools-dev-tools
+  # Qt's own texts (dialog buttons, file dialogs) in the interface languages
+  qt6-translations-l10n
   # the desktop's icon theme, a window system for the tests that need one
   adwaita-icon-theme hicolor-icon-theme xvfb xauth xdotool x11-utils
   # pictures

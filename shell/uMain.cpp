@@ -15,6 +15,7 @@
 #include "BusyCursor.h"
 #include "Dialogs.h"
 #include "FileDropTarget.h"
+#include "HelpFeedback.h"
 #include "HelpPane.h"
 #include "ImageCodec.h"
 #include "PathUtils.h"
@@ -34,6 +35,9 @@
 #include "dgStatus.h"
 #include "ui_uMain.h"
 #include "uSet.h"
+#include "ui_uProgrSett.h"
+#include "uAbout.h"
+#include "uProgrSett.h"
 #include "uTransNag.h"
 #include "uViewer.h"
 
@@ -327,6 +331,10 @@ void TVanteloAlbum::ConnectActions()
     Bind(ui->aMoveUp, &TVanteloAlbum::aMoveUpExecute);
     Bind(ui->aMoveDown, &TVanteloAlbum::aMoveDownExecute);
     connect(pmPreview_, &QMenu::aboutToShow, this, [this] { RunGuarded([&] { pmPreviewPopup(); }); });
+    Bind(ui->aAbout, &TVanteloAlbum::aAboutExecute);
+    Bind(ui->aHelp, &TVanteloAlbum::aHelpExecute);
+    Bind(ui->aEmail, &TVanteloAlbum::aEmailExecute);
+    Bind(ui->aProgSet, &TVanteloAlbum::aProgSetExecute);
 
     Bind(ui->aSearch, &TVanteloAlbum::aSearchExecute);
     Bind(ui->aAdd2Prj, &TVanteloAlbum::aAdd2PrjExecute);
@@ -546,6 +554,35 @@ void TVanteloAlbum::FormCloseQuery(bool& CanClose)
 void TVanteloAlbum::aExitExecute()
 {
     close();
+}
+
+// ---------------------------------------------------------------- help, about, program settings
+
+void TVanteloAlbum::aAboutExecute()
+{
+    TfAbout about(this);
+    about.exec();
+}
+
+void TVanteloAlbum::aHelpExecute()
+{
+    OpenHelp();
+}
+
+void TVanteloAlbum::aEmailExecute()
+{
+    SendFeedback();
+}
+
+void TVanteloAlbum::aProgSetExecute()
+{
+    TfPrgSet dialog(this, ui->aHelp);
+    dialog.UI().cbRename->setChecked(FRenameFiles);
+    dialog.UI().cbClearTrgDir->setChecked(FClearFolder);
+    if (dialog.exec() == QDialog::Accepted) {
+        FRenameFiles = dialog.UI().cbRename->isChecked();
+        FClearFolder = dialog.UI().cbClearTrgDir->isChecked();
+    }
 }
 
 // ---------------------------------------------------------------- view, preview, help pane

@@ -148,6 +148,10 @@ public:
     void aRotateLeftExecute();
     void aRotateRightExecute();
     void aFullScrExecute();
+    void aAboutExecute();
+    void aHelpExecute();
+    void aEmailExecute();
+    void aProgSetExecute();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -8,8 +8,13 @@
 #include "Localizer.h"
 #include "OneInst.h"
 #include "TApplication.h"
+#include "VersionRecord.h"
 #include "uMain.h"
 #include "uTransNag.h"
+
+// The program's version, from the build's version, read back from the
+// program file by the about box and the feedback mail.
+VA_DEFINE_VERSION_RECORD(VA_VERSION_MAJOR, VA_VERSION_MINOR, VA_VERSION_THIRD, VA_VERSION_BUILD);
 
 int main(int argc, char** argv)
 {

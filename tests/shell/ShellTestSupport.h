@@ -2,9 +2,13 @@
 // What the window tests share: dialogs answered by the test instead of a
 // person, and a per-test home for the settings and documents folders.
 
+#include <QByteArray>
 #include <QMessageBox>
 #include <QString>
+#include <QVariant>
+#include <QWidget>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -90,5 +94,33 @@ private:
     QByteArray savedHome_;
     QByteArray savedTmp_;
 };
+
+// A stand-in for the desktop's handler: an "xdg-open" first on PATH while
+// the object lives, which records the one argument of every start.
+class StandInDesktopHandler {
+public:
+    StandInDesktopHandler();
+    ~StandInDesktopHandler();
+    StandInDesktopHandler(const StandInDesktopHandler&) = delete;
+    StandInDesktopHandler& operator=(const StandInDesktopHandler&) = delete;
+
+    // The arguments recorded so far, after waiting (events served) until
+    // there are count of them or timeoutMs have passed.
+    std::vector<std::string> Arguments(size_t count = 1, int timeoutMs = 5000) const;
+
+private:
+    testsupport::ScratchDir dir_;
+    QByteArray savedPath_;
+};
+
+// The interface language value "LocalizerExt" of the per-user key: set,
+// or removed when value is null; and read back as it is stored.
+void SetLanguageValue(const QVariant& value);
+QVariant LanguageValue();
+
+// Runs action on the next modal dialog as soon as it shows (or on nothing
+// when none shows within a few seconds), from the event loop the dialog
+// runs; the caller then opens the dialog.
+void WhenModal(std::function<void(QWidget* dialog)> action);
 
 } // namespace shelltest

@@ -1,0 +1,508 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ru_RU" sourcelanguage="en_US">
+<context>
+    <name>CabSTConsts</name>
+    <message>
+        <source>No error</source>
+        <comment>FDI</comment>
+        <translation>Нет ошибки</translation>
+    </message>
+    <message>
+        <source>Cabinet not found</source>
+        <translation>Архив CAB не найден</translation>
+    </message>
+    <message>
+        <source>Cabinet file does not have the correct format</source>
+        <translation>Неверный формат файла CAB</translation>
+    </message>
+    <message>
+        <source>Cabinet file has an unknown version number</source>
+        <translation>Неизвестный номер версии файла CAB</translation>
+    </message>
+    <message>
+        <source>Cabinet file is corrupt</source>
+        <translation>Файл CAB повреждён</translation>
+    </message>
+    <message>
+        <source>Could not allocate enough memory</source>
+        <translation>Недостаточно памяти</translation>
+    </message>
+    <message>
+        <source>Unknown compression type in a cabinet folder</source>
+        <translation>Неизвестный тип сжатия в папке архива CAB</translation>
+    </message>
+    <message>
+        <source>Failure decompressing data from a cabinet file</source>
+        <translation>Ошибка распаковки данных из файла CAB</translation>
+    </message>
+    <message>
+        <source>Failure writing to target file</source>
+        <translation>Ошибка записи в целевой файл</translation>
+    </message>
+    <message>
+        <source>Cabinets in a set do not have the same RESERVE sizes</source>
+        <translation>Архивы CAB одного набора имеют разные размеры RESERVE</translation>
+    </message>
+    <message>
+        <source>Cabinet returned on fdintNEXT_CABINET is incorrect</source>
+        <translation>Архив CAB, указанный в ответ на fdintNEXT_CABINET, неверен</translation>
+    </message>
+    <message>
+        <source>FDI aborted</source>
+        <translation>Работа FDI прервана</translation>
+    </message>
+    <message>
+        <source>FDI error</source>
+        <translation>Ошибка FDI</translation>
+    </message>
+    <message>
+        <source>No error</source>
+        <comment>FCI</comment>
+        <translation>Нет ошибки</translation>
+    </message>
+    <message>
+        <source>Failure opening file to be stored in cabinet</source>
+        <translation>Не удалось открыть файл для помещения в архив CAB</translation>
+    </message>
+    <message>
+        <source>Failure reading file to be stored in cabinet</source>
+        <translation>Не удалось прочитать файл для помещения в архив CAB</translation>
+    </message>
+    <message>
+        <source>Out of memory in FCI</source>
+        <translation>Недостаточно памяти в FCI</translation>
+    </message>
+    <message>
+        <source>Could not create a temporary file</source>
+        <translation>Не удалось создать временный файл</translation>
+    </message>
+    <message>
+        <source>Unknown compression type</source>
+        <translation>Неизвестный тип сжатия</translation>
+    </message>
+    <message>
+        <source>Could not create cabinet file</source>
+        <translation>Не удалось создать файл CAB</translation>
+    </message>
+    <message>
+        <source>Client requested abort</source>
+        <translation>Прервано по запросу клиента</translation>
+    </message>
+    <message>
+        <source>Failure compressing data</source>
+        <translation>Ошибка сжатия данных</translation>
+    </message>
+    <message>
+        <source>FCI error</source>
+        <translation>Ошибка FCI</translation>
+    </message>
+</context>
+<context>
+    <name>PrjConst</name>
+    <message>
+        <source>The file used in the project does not exist.<byte value="xd"/>
+Do you want to delete the link to this file?</source>
+        <translation>Файл, используемый в проекте, не существует.<byte value="xd"/>
+Удалить ссылку на этот файл?</translation>
+    </message>
+    <message>
+        <source>Attention!</source>
+        <translation>Внимание!</translation>
+    </message>
+    <message>
+        <source>Could not create album folder.</source>
+        <translation>Не удалось создать папку альбома.</translation>
+    </message>
+    <message>
+        <source>Gallery style absent.</source>
+        <translation>Не выбран стиль галереи.</translation>
+    </message>
+    <message>
+        <source>Gallery header absent.</source>
+        <translation>Не указан заголовок галереи.</translation>
+    </message>
+    <message>
+        <source>Gallery name absent.</source>
+        <translation>Не указано название галереи.</translation>
+    </message>
+    <message>
+        <source>Please enter the number of rows in the table.</source>
+        <translation>Укажите число строк таблицы.</translation>
+    </message>
+    <message>
+        <source>Please enter the number of columns in the table.</source>
+        <translation>Укажите число столбцов таблицы.</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete selected files from the project?</source>
+        <translation>Удалить выбранные файлы из проекта?</translation>
+    </message>
+    <message>
+        <source>Attention</source>
+        <translation>Внимание</translation>
+    </message>
+    <message>
+        <source>Finish</source>
+        <translation>Готово</translation>
+    </message>
+    <message>
+        <source>Next &gt;</source>
+        <translation>Далее &gt;</translation>
+    </message>
+    <message>
+        <source>Rotate image for correct orientation.  This will affect the original file.</source>
+        <translation>Поверните изображение, чтобы оно стояло правильно.  Это изменит исходный файл.</translation>
+    </message>
+    <message>
+        <source>Use </source>
+        <translation>Кнопки </translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation>Влево</translation>
+    </message>
+    <message>
+        <source> / </source>
+        <translation> / </translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>Вправо</translation>
+    </message>
+    <message>
+        <source> buttons to rotate image.</source>
+        <translation> поворачивают изображение.</translation>
+    </message>
+    <message>
+        <source>You will be able to use search system only if you assign keywords to each image.</source>
+        <translation>Поиск найдёт изображения, только если каждому из них назначены ключевые слова.</translation>
+    </message>
+    <message>
+        <source>Enter name:</source>
+        <translation>Введите имя:</translation>
+    </message>
+    <message>
+        <source>Enter keywords (limited to 64 symbols)</source>
+        <translation>Введите ключевые слова (не более 64 символов)</translation>
+    </message>
+    <message>
+        <source>Enter category:</source>
+        <translation>Введите категорию:</translation>
+    </message>
+    <message>
+        <source>To save information, click </source>
+        <translation>Чтобы сохранить данные, нажмите </translation>
+    </message>
+    <message>
+        <source>here</source>
+        <translation>здесь</translation>
+    </message>
+    <message>
+        <source>incorrect parameters passed to procedure - CopyImages2tmpFolderFromFilelist</source>
+        <translation>процедуре переданы неверные параметры - CopyImages2tmpFolderFromFilelist</translation>
+    </message>
+    <message>
+        <source>Album folder absent.</source>
+        <translation>Не указана папка альбома.</translation>
+    </message>
+</context>
+<context>
+    <name>TKLocUtils</name>
+    <message>
+        <source>English</source>
+        <comment>display name of the interface language</comment>
+        <translation>Русский</translation>
+    </message>
+    <message>
+        <source>en_US</source>
+        <comment>locale id of the interface language</comment>
+        <translation>ru_RU</translation>
+    </message>
+</context>
+<context>
+    <name>TRegistry</name>
+    <message>
+        <source>Invalid data type for &apos;%1&apos;</source>
+        <translation>Неверный тип данных для &apos;%1&apos;</translation>
+    </message>
+</context>
+<context>
+    <name>TVanteloAlbum</name>
+    <message>
+        <source>Vantelo Ridud Udoruv</source>
+        <translation>Vantelo Ridud Udoruv</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Имя:</translation>
+    </message>
+    <message>
+        <source>Keywords:</source>
+        <translation>Ключевые слова:</translation>
+    </message>
+    <message>
+        <source>Category:</source>
+        <translation>Категория:</translation>
+    </message>
+    <message>
+        <source>Start in:</source>
+        <translation>Искать в:</translation>
+    </message>
+    <message>
+        <source>Search...</source>
+        <translation>Поиск...</translation>
+    </message>
+    <message>
+        <source>Path:</source>
+        <translation>Путь:</translation>
+    </message>
+    <message>
+        <source>Add to project</source>
+        <translation>Добавить в проект</translation>
+    </message>
+    <message>
+        <source>Open...</source>
+        <translation>Открыть...</translation>
+    </message>
+    <message>
+        <source>Open Project</source>
+        <translation>Открыть проект</translation>
+    </message>
+    <message>
+        <source>New...</source>
+        <translation>Новый...</translation>
+    </message>
+    <message>
+        <source>New Project</source>
+        <translation>Новый проект</translation>
+    </message>
+    <message>
+        <source>Settings...</source>
+        <translation>Настройки...</translation>
+    </message>
+    <message>
+        <source>Project Settings</source>
+        <translation>Настройки проекта</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Старт</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Стоп</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Пауза</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Поиск</translation>
+    </message>
+    <message>
+        <source>Add to Project</source>
+        <translation>Добавить в проект</translation>
+    </message>
+    <message>
+        <source>About...</source>
+        <translation>О программе...</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Справка</translation>
+    </message>
+    <message>
+        <source>Feedback...</source>
+        <translation>Обратная связь...</translation>
+    </message>
+    <message>
+        <source>Fullscreen</source>
+        <translation>Во весь экран</translation>
+    </message>
+    <message>
+        <source>Move forvard</source>
+        <translation>Переместить вперёд</translation>
+    </message>
+    <message>
+        <source>Move back</source>
+        <translation>Переместить назад</translation>
+    </message>
+    <message>
+        <source>Rotate CCW</source>
+        <translation>Повернуть против часовой стрелки</translation>
+    </message>
+    <message>
+        <source>Rotate CW</source>
+        <translation>Повернуть по часовой стрелке</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Выход</translation>
+    </message>
+    <message>
+        <source>Save as...</source>
+        <translation>Сохранить как...</translation>
+    </message>
+    <message>
+        <source>Save image search info</source>
+        <translation>Сохранить поисковые данные</translation>
+    </message>
+    <message>
+        <source>Save Image Search Info</source>
+        <translation>Сохранить поисковые данные изображения</translation>
+    </message>
+    <message>
+        <source>Remove from project...</source>
+        <translation>Удалить из проекта...</translation>
+    </message>
+    <message>
+        <source>...files</source>
+        <translation>...файлы</translation>
+    </message>
+    <message>
+        <source>...location</source>
+        <translation>...папку</translation>
+    </message>
+    <message>
+        <source>Project files</source>
+        <translation>Файлы проекта</translation>
+    </message>
+    <message>
+        <source>Search results</source>
+        <translation>Результаты поиска</translation>
+    </message>
+    <message>
+        <source>Project</source>
+        <translation>Проект</translation>
+    </message>
+    <message>
+        <source>Create...</source>
+        <translation>Создать...</translation>
+    </message>
+    <message>
+        <source>Add...</source>
+        <translation>Добавить...</translation>
+    </message>
+    <message>
+        <source>Properties...</source>
+        <translation>Свойства...</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>Tools</source>
+        <translation>Инструменты</translation>
+    </message>
+    <message>
+        <source>Resume</source>
+        <translation>Продолжить</translation>
+    </message>
+</context>
+<context>
+    <name>TfAbout</name>
+    <message>
+        <source>Vantelo Ridud Udoruv - About.</source>
+        <translation>Vantelo Ridud Udoruv - О программе.</translation>
+    </message>
+    <message>
+        <source>© 2026 Zizudivozad. All rights reserved.</source>
+        <translation>© 2026 Zizudivozad. Все права защищены.</translation>
+    </message>
+    <message>
+        <source>Web:</source>
+        <translation>Сайт:</translation>
+    </message>
+    <message>
+        <source>E-Mail:</source>
+        <translation>Почта:</translation>
+    </message>
+    <message>
+        <source>This program is provided &quot;as is&quot;, without warranty of any kind. The authors are not liable for any damage arising from its use. Turning pictures and saving search information change the original files: keep copies of the pictures you value.</source>
+        <translation>Программа предоставляется «как есть», без каких-либо гарантий. Авторы не отвечают за ущерб от её использования. Поворот изображений и сохранение поисковых данных изменяют исходные файлы: храните копии ценных снимков.</translation>
+    </message>
+    <message>
+        <source>&amp;Ok</source>
+        <translation>&amp;ОК</translation>
+    </message>
+</context>
+<context>
+    <name>TfPrgSet</name>
+    <message>
+        <source>Vantelo Ridud Udoruv - Settings</source>
+        <translation>Vantelo Ridud Udoruv - Настройки</translation>
+    </message>
+    <message>
+        <source>Program settings</source>
+        <translation>Настройки программы</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Общие</translation>
+    </message>
+    <message>
+        <source>This is where you set main program functions which will be applied to all newly created albums.</source>
+        <translation>Здесь задаются основные параметры программы, которые применяются ко всем новым альбомам.</translation>
+    </message>
+    <message>
+        <source>Rename image files</source>
+        <translation>Переименовывать файлы изображений</translation>
+    </message>
+    <message>
+        <source>All files which are part of the project will be renamed in the order they appear.  This option will not rename the original file names.</source>
+        <translation>Все файлы проекта будут переименованы в порядке их следования.  Исходные файлы при этом не переименовываются.</translation>
+    </message>
+    <message>
+        <source>Clear album folder</source>
+        <translation>Очищать папку альбома</translation>
+    </message>
+    <message>
+        <source>This option lets you clear the folder where the album will be placed</source>
+        <translation>Этот параметр позволяет очистить папку, в которую будет помещён альбом</translation>
+    </message>
+    <message>
+        <source>Interface</source>
+        <translation>Интерфейс</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Язык</translation>
+    </message>
+    <message>
+        <source>Language of the interface</source>
+        <translation>Язык интерфейса</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>ОК</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>You should restart application to apply changes</source>
+        <translation>Перезапустите программу, чтобы применить изменения</translation>
+    </message>
+    <message>
+        <source>Attention</source>
+        <translation>Внимание</translation>
+    </message>
+</context>
+<context>
+    <name>TfTransNag</name>
+    <message>
+        <source>© 2026 Zizudivozad. All rights reserved.
+This program is protected by copyright law.</source>
+        <translation>© 2026 Zizudivozad. Все права защищены.
+Программа защищена законом об авторском праве.</translation>
+    </message>
+</context>
+</TS>

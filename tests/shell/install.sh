@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The program installed into a scratch prefix: the program folder, the
+# launcher and the desktop entry are where they belong, and the installed
+# program, started through its launcher under a virtual X server, shows its
+# main window and finds its styles.
+set -uo pipefail
+build="$1"
+source "$(dirname "$0")/xvfb_session.sh"
+
+prefix="$scratch/prefix"
+cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1 || { cat "$scratch/install.log"; fail "cmake --install failed"; }
+
+folder="$prefix/lib/vantelo-album"
+for f in va libcabinet.so encoding.ini va.rus styles/default.cab styles/default.jpg \
+         help/eng/index.html help/rus/index.html; do
+  [ -f "$folder/$f" ] || fail "$folder/$f is not installed"
+done
+[ -x "$prefix/bin/vantelo-album" ] || fail "no launcher on $prefix/bin"
+desktop="$prefix/share/applications/vantelo-album.desktop"
+[ -f "$desktop" ] || fail "no desktop entry"
+grep -qx "Exec=$prefix/bin/vantelo-album" "$desktop" || fail "the desktop entry does not start the launcher"
+grep -qx "Icon=vantelo-album" "$desktop" || fail "the desktop entry names no icon"
+[ -f "$prefix/share/icons/hicolor/scalable/apps/vantelo-album.svg" ] || fail "no program icon"
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$desktop" || fail "the desktop entry is not valid"
+fi
+# The installed program does not reach back into the build folder.
+if readelf -d "$folder/va" | grep -q "$build"; then fail "the installed program searches the build folder"; fi
+
+# Copies of the build's styles, cabinets and previews alike, and nothing else.
+built=$(cd "$build/styles" && ls *.cab *.jpg | sort)
+installed=$(cd "$folder/styles" && find . -type f | sed 's|^\./||' | sort)
+[ "$built" = "$installed" ] || fail "installed styles: $installed; built: $built"
+for f in $built; do
+  cmp -s "$build/styles/$f" "$folder/styles/$f" || fail "style file $f differs"
+done
+
+# Started from elsewhere, as a desktop menu would.
+cd "$scratch"
+"$prefix/bin/vantelo-album" & pid=$!
+window=""
+for _ in $(seq 1 100); do
+  window=$(xdotool search --onlyvisible --name "Vantelo Ridud Udoruv - default.vas" 2>/dev/null | head -1)
+  [ -n "$window" ] && break
+  kill -0 $pid 2>/dev/null || fail "the installed program ended"
+  sleep 0.1
+done
+[ -n "$window" ] || fail "the installed program shows no main window"
+# The program folder it works from is the installed one: it has the styles.
+exe=$(readlink -f "/proc/$(pgrep -P $pid -x va || echo $pid)/exe")
+[ "$exe" = "$(readlink -f "$folder/va")" ] || fail "the running program is $exe"
+echo "the installed program runs from $folder and shows its main window"
+kill $pid; wait $pid 2>/dev/null
+exit 0
