@@ -208,6 +208,21 @@ Do you want to delete the link to this file?</source>
     </message>
 </context>
 <context>
+    <name>QObject</name>
+    <message>
+        <source>Open</source>
+        <translation>Открыть</translation>
+    </message>
+    <message>
+        <source>Select Folder</source>
+        <translation>Выбор папки</translation>
+    </message>
+    <message>
+        <source>Save As</source>
+        <translation>Сохранить как</translation>
+    </message>
+</context>
+<context>
     <name>TKLocUtils</name>
     <message>
         <source>English</source>
@@ -494,6 +509,148 @@ Do you want to delete the link to this file?</source>
     <message>
         <source>Attention</source>
         <translation>Внимание</translation>
+    </message>
+</context>
+<context>
+    <name>TfSettings</name>
+    <message>
+        <source>Vantelo Ridud Udoruv - Project settings.</source>
+        <translation>Vantelo Ridud Udoruv - Настройки проекта.</translation>
+    </message>
+    <message>
+        <source>Gallery main parameters</source>
+        <translation>Основные параметры галереи</translation>
+    </message>
+    <message>
+        <source>This is where you can set the size for full-sized pictures.  This option is helpful when you try to decrease loading time for large images.</source>
+        <translation>Здесь задаётся размер полноразмерных изображений.  Это помогает сократить время загрузки больших изображений.</translation>
+    </message>
+    <message>
+        <source>Style:</source>
+        <translation>Стиль:</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Образец</translation>
+    </message>
+    <message>
+        <source>Title:</source>
+        <translation>Заголовок:</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Название:</translation>
+    </message>
+    <message>
+        <source>Encoding:</source>
+        <translation>Кодировка:</translation>
+    </message>
+    <message>
+        <source>Folder:</source>
+        <translation>Папка:</translation>
+    </message>
+    <message>
+        <source>Select Folder</source>
+        <translation>Выбор папки</translation>
+    </message>
+    <message>
+        <source>Thumbnail parameters</source>
+        <translation>Параметры миниатюр</translation>
+    </message>
+    <message>
+        <source>Rows:</source>
+        <translation>Строк:</translation>
+    </message>
+    <message>
+        <source>Col:</source>
+        <translation>Столбцов:</translation>
+    </message>
+    <message>
+        <source>Project files</source>
+        <translation>Файлы проекта</translation>
+    </message>
+    <message>
+        <source>This dialog allows you to add files to album. You can also add files after the project is created by using search system, drad&apos;n&apos;drop option or context menu.</source>
+        <translation>Здесь можно добавить файлы в альбом. Добавлять файлы можно и после создания проекта: через поиск, перетаскиванием или из контекстного меню.</translation>
+    </message>
+    <message>
+        <source>Add location...</source>
+        <translation>Добавить папку...</translation>
+    </message>
+    <message>
+        <source>Add files...</source>
+        <translation>Добавить файлы...</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Удалить</translation>
+    </message>
+    <message>
+        <source>Add subfolders</source>
+        <translation>С вложенными папками</translation>
+    </message>
+    <message>
+        <source>Size alteration rules</source>
+        <translation>Правила изменения размеров</translation>
+    </message>
+    <message>
+        <source>This is where you set thumbnail and image sizes, as well as the rules for calculating them.</source>
+        <translation>Здесь задаются размеры миниатюр и изображений, а также правила их расчёта.</translation>
+    </message>
+    <message>
+        <source>Limit to:</source>
+        <translation>Ограничить:</translation>
+    </message>
+    <message>
+        <source>Smart resize</source>
+        <translation>Умное изменение размера</translation>
+    </message>
+    <message>
+        <source>Width</source>
+        <translation>Ширину</translation>
+    </message>
+    <message>
+        <source>Height</source>
+        <translation>Высоту</translation>
+    </message>
+    <message>
+        <source>Thumbnail:</source>
+        <translation>Миниатюра:</translation>
+    </message>
+    <message>
+        <source>Resize Images</source>
+        <translation>Изменять размер изображений</translation>
+    </message>
+    <message>
+        <source>Image:</source>
+        <translation>Изображение:</translation>
+    </message>
+    <message>
+        <source>Image parameters</source>
+        <translation>Параметры изображений</translation>
+    </message>
+    <message>
+        <source>&lt; Back</source>
+        <translation>&lt; Назад</translation>
+    </message>
+    <message>
+        <source>Next &gt;</source>
+        <translation>Далее &gt;</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Открыть</translation>
+    </message>
+</context>
+<context>
+    <name>TfThemePreview</name>
+    <message>
+        <source>Preview</source>
+        <translation>Образец</translation>
     </message>
 </context>
 <context>

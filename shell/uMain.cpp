@@ -34,10 +34,10 @@
 #include "WindowPublishHost.h"
 #include "dgStatus.h"
 #include "ui_uMain.h"
-#include "uSet.h"
 #include "ui_uProgrSett.h"
 #include "uAbout.h"
 #include "uProgrSett.h"
+#include "uSet.h"
 #include "uTransNag.h"
 #include "uViewer.h"
 

@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QCheckBox>
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTest>
@@ -26,9 +30,12 @@
 #include "ui_uAbout.h"
 #include "ui_uMain.h"
 #include "ui_uProgrSett.h"
+#include "ui_uSet.h"
 #include "uAbout.h"
 #include "uMain.h"
 #include "uProgrSett.h"
+#include "uSet.h"
+#include "uTransNag.h"
 
 using shelltest::ScratchHome;
 using shelltest::ScriptedDialogs;
@@ -288,4 +295,66 @@ TEST_F(LanguagesTest, StartedInRussianTheWindowsMenusAndMessagesAreRussian)
     TfAbout about(&window);
     EXPECT_EQ(about.windowTitle(), QStringLiteral("Vantelo Ridud Udoruv - О программе."));
     EXPECT_EQ(about.UI().bOk->text(), QStringLiteral("&ОК"));
+    TfSettings wizard(&window);
+    EXPECT_EQ(wizard.windowTitle(), QStringLiteral("Vantelo Ridud Udoruv - Настройки проекта."));
+    EXPECT_EQ(wizard.UI().bNext2->text(), QStringLiteral("Далее >"));
+    EXPECT_EQ(wizard.UI().bCancel->text(), QStringLiteral("Отмена"));
+}
+
+namespace {
+
+// The texts of a window laid out at fixed places that do not fit their
+// widgets: a line wider than its label or button, a wrapped text taller
+// than its label.
+std::vector<std::string> ClippedTexts(QWidget& window)
+{
+    window.ensurePolished();
+    std::vector<std::string> clipped;
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        widget->ensurePolished();
+        QString text;
+        bool fits = true;
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            text = label->text();
+            fits = label->wordWrap() ? label->heightForWidth(label->width()) <= label->height()
+                                     : label->sizeHint().width() <= label->width();
+        } else if (qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget)) {
+            text = static_cast<QAbstractButton*>(widget)->text();
+            fits = widget->sizeHint().width() <= widget->width();
+        } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            // Push and tool buttons ask for more than their text needs; the
+            // text, its icon and a small margin must fit.
+            text = button->text();
+            QString shown = text;
+            shown.remove(QLatin1Char('&'));
+            const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+            fits = button->fontMetrics().horizontalAdvance(shown) + icon + 8 <= button->width();
+        } else {
+            continue;
+        }
+        if (!text.isEmpty() && !fits)
+            clipped.push_back((widget->objectName() + QStringLiteral(": ") + text).toStdString());
+    }
+    return clipped;
+}
+
+} // namespace
+
+TEST_F(LanguagesTest, TheDialogsTextsFitTheirPlacesInEnglishAndInRussian)
+{
+    Localizer().SetProgramFile(QStringLiteral(VA_PROGRAM_FOLDER "/va"));
+    for (const char* language : {"EXE", "RUS"}) {
+        SCOPED_TRACE(language);
+        Store(QString::fromLatin1(language));
+        Localizer().Start();
+        TVanteloAlbum window;
+        TfAbout about(&window);
+        EXPECT_EQ(ClippedTexts(about), std::vector<std::string>());
+        TfPrgSet settings(&window, window.UI().aHelp);
+        EXPECT_EQ(ClippedTexts(settings), std::vector<std::string>());
+        TfSettings wizard(&window);
+        EXPECT_EQ(ClippedTexts(wizard), std::vector<std::string>());
+        TfTransNag splash;
+        EXPECT_EQ(ClippedTexts(splash), std::vector<std::string>());
+    }
 }

@@ -2,7 +2,8 @@
 # The program installed into a scratch prefix: the program folder, the
 # launcher and the desktop entry are where they belong, and the installed
 # program, started through its launcher under a virtual X server, shows its
-# main window and finds its styles.
+# main window, runs from the installed folder with the styles and opens its
+# project settings wizard.
 set -uo pipefail
 build="$1"
 source "$(dirname "$0")/xvfb_session.sh"
@@ -50,5 +51,24 @@ done
 exe=$(readlink -f "/proc/$(pgrep -P $pid -x va || echo $pid)/exe")
 [ "$exe" = "$(readlink -f "$folder/va")" ] || fail "the running program is $exe"
 echo "the installed program runs from $folder and shows its main window"
+
+# The project settings wizard (Project, Create...) with its style list
+# open; the screenshot is kept in the build's Testing folder to look at.
+xdotool mousemove --window "$window" 28 10 click 1
+sleep 0.5
+xdotool key Down Return
+wizard=""
+for _ in $(seq 1 50); do
+  wizard=$(xdotool search --onlyvisible --name "Vantelo Ridud Udoruv - Project settings." 2>/dev/null | head -1)
+  [ -n "$wizard" ] && break
+  sleep 0.1
+done
+[ -n "$wizard" ] || fail "the installed program shows no project settings wizard"
+xdotool mousemove --window "$wizard" 521 108 click 1
+sleep 0.5
+if command -v import >/dev/null; then
+  mkdir -p "$build/Testing"
+  import -window root "$build/Testing/installed-wizard-styles.png" && echo "screenshot: $build/Testing/installed-wizard-styles.png"
+fi
 kill $pid; wait $pid 2>/dev/null
 exit 0
