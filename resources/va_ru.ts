@@ -420,6 +420,14 @@ Do you want to delete the link to this file?</source>
         <source>Resume</source>
         <translation>Продолжить</translation>
     </message>
+    <message>
+        <source>Выбор каталога</source>
+        <translation>Выбор каталога</translation>
+    </message>
+    <message>
+        <source>Выберите каталог для начала поиска</source>
+        <translation>Выберите каталог для начала поиска</translation>
+    </message>
 </context>
 <context>
     <name>TfAbout</name>
@@ -660,6 +668,13 @@ Do you want to delete the link to this file?</source>
 This program is protected by copyright law.</source>
         <translation>© 2026 Zizudivozad. Все права защищены.
 Программа защищена законом об авторском праве.</translation>
+    </message>
+</context>
+<context>
+    <name>TfView</name>
+    <message>
+        <source>Vantelo Ridud Udoruv - View.</source>
+        <translation>Vantelo Ridud Udoruv - Просмотр.</translation>
     </message>
 </context>
 </TS>
