@@ -5,6 +5,7 @@
 #include <QShowEvent>
 
 #include "AppFolders.h"
+#include "BusyCursor.h"
 #include "ControlTags.h"
 #include "Dialogs.h"
 #include "ElIniFile.h"
@@ -62,15 +63,6 @@ void SetRadio(QAbstractButton* button, bool on)
     button->setChecked(false);
     button->setAutoExclusive(true);
 }
-
-// The cursor of a long operation, restored however the operation ends.
-class TBusyCursor {
-public:
-    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
 
 } // namespace
 
