@@ -111,8 +111,10 @@ TEST_F(PictureTurnerTest, ThreeSelectedPicturesAreTurnedInIndexOrder)
     for (int i : {0, 1, 3})
         EXPECT_EQ(SizeOf(files[size_t(i)]), QSize(48, 64 + 16 * i)) << i;
     EXPECT_EQ(readFile(files[2]), untouched);
-    EXPECT_LT(WrittenAt(files[0]), WrittenAt(files[1]));
-    EXPECT_LT(WrittenAt(files[1]), WrittenAt(files[3]));
+    // File times have the kernel's tick as their grain: writes within one
+    // tick share a time, so only a reversed order shows.
+    EXPECT_LE(WrittenAt(files[0]), WrittenAt(files[1]));
+    EXPECT_LE(WrittenAt(files[1]), WrittenAt(files[3]));
     // The preview ends on the last one turned: clockwise, its red corner
     // is now at the top right.
     const TBitmap& shown = ui().ie->Bitmap();
