@@ -107,6 +107,23 @@ void BM_ResampleFullTo800(benchmark::State& state)
     }
 }
 
+// The two resamplings of a published picture after its DCT-scaled decode.
+void Resample(benchmark::State& state, TPictureSize from, TPictureSize to)
+{
+    TBitmap source = PhotoPattern();
+    ResampleBicubic(source, from.Width, from.Height);
+    for (auto _ : state) {
+        state.PauseTiming();
+        TBitmap b = source;
+        state.ResumeTiming();
+        ResampleBicubic(b, to.Width, to.Height);
+        benchmark::DoNotOptimize(b.Pixels.data());
+    }
+}
+
+void BM_ResampleScaledTo800(benchmark::State& state) { Resample(state, {1000, 750}, {800, 600}); }
+void BM_Resample800ToThumbnail(benchmark::State& state) { Resample(state, {800, 600}, {120, 90}); }
+
 void BM_ReadInfo(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -129,6 +146,8 @@ BENCHMARK(BM_PublishOne_ScaledDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode_Full)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode_ScaledFor800)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResampleFullTo800)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResampleScaledTo800)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Resample800ToThumbnail)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadInfo)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LosslessTurn)->Unit(benchmark::kMillisecond);
 
