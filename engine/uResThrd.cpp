@@ -28,7 +28,9 @@ void TReszeThread::Execute()
     for (int32_t i = FProps.FirstIndex; i <= FProps.LastIndex; ++i) {
         CheckSuspended();
         ProcessPicture(i);
-        Synchronize([this] { UpdateProgress(); });
+        // The main thread steps the bar when it gets to it; the worker does
+        // not wait for that.
+        Queue([this] { UpdateProgress(); });
         if (FAbort || Terminated())
             break;
     }

@@ -187,6 +187,22 @@ void TThread::Synchronize(const std::function<void()>& fn)
         std::rethrow_exception(call->error);
 }
 
+void TThread::Queue(std::function<void()> fn)
+{
+    if (inMainThread() || !QCoreApplication::instance()) {
+        fn();
+        return;
+    }
+    // Posted like the termination event, so it arrives before that.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [alive = weakAlive_, fn = std::move(fn)] {
+            if (!alive.expired())
+                fn();
+        },
+        Qt::QueuedConnection);
+}
+
 void TThread::Run()
 {
     try {

@@ -1,8 +1,9 @@
 #pragma once
 // A worker thread in the manner the program's workers expect: created
 // suspended, started by Resume, Synchronize runs a call in the main thread
-// and waits for it, and the termination event is delivered in the main
-// thread after Execute has ended. Execute's exceptions never leave the
+// and waits for it, Queue hands one over without waiting, and the
+// termination event is delivered in the main thread after Execute has
+// ended. Execute's exceptions never leave the
 // thread: the message is kept for the termination handler to read.
 
 #include <condition_variable>
@@ -63,6 +64,11 @@ protected:
     // Runs fn in the main thread and waits until it has run. An exception
     // raised by fn is raised again here, in this thread.
     void Synchronize(const std::function<void()>& fn);
+    // Hands fn to the main thread and goes on without waiting; calls queued
+    // by one thread run in the order queued, and all of them before its
+    // termination event. Dropped when the thread object is gone before they
+    // run. fn must not raise.
+    void Queue(std::function<void()> fn);
     // Blocks while the thread is suspended.
     void CheckSuspended();
 

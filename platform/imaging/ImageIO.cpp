@@ -44,19 +44,27 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path)
         throw fail(errno);
     if (S_ISDIR(st.st_mode))
         throw fail(EISDIR);
-    std::vector<uint8_t> bytes;
-    bytes.reserve(S_ISREG(st.st_mode) ? size_t(st.st_size) : 0);
+    // Read straight into the buffer: pictures are read under the file lock,
+    // so every copy counts. A file that grows meanwhile, or has no size,
+    // goes on in chunks.
+    std::vector<uint8_t> bytes(S_ISREG(st.st_mode) ? size_t(st.st_size) : 0);
+    size_t done = 0;
     uint8_t chunk[65536];
     for (;;) {
-        const ssize_t n = ::read(file.Get(), chunk, sizeof chunk);
+        const bool inPlace = done < bytes.size();
+        const ssize_t n = inPlace ? ::read(file.Get(), bytes.data() + done, bytes.size() - done)
+                                  : ::read(file.Get(), chunk, sizeof chunk);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             throw fail(errno);
         if (n == 0)
             break;
-        bytes.insert(bytes.end(), chunk, chunk + n);
+        if (!inPlace)
+            bytes.insert(bytes.end(), chunk, chunk + n);
+        done += size_t(n);
     }
+    bytes.resize(done);
     return bytes;
 }
 

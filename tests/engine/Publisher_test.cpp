@@ -216,6 +216,7 @@ TEST_F(PublishTest, WorkerSizeTable)
         worker.FProgressBar = &bar;
         worker.Resume();
         worker.WaitFor();
+        QCoreApplication::processEvents();  // the progress step
         ASSERT_FALSE(worker.HasFatalError()) << worker.FatalMessage();
         const std::string where = std::to_string(c.srcW) + "x" + std::to_string(c.srcH);
         if (c.picture.Width)
@@ -511,15 +512,16 @@ TEST_F(PublishTest, StopEndsTheRunWithinAPicturePerWorker)
     publisher.ProcessorCount = 2;  // three workers
     publisher.Start(props, false, false);
     EXPECT_TRUE(host.stop && host.pause && !host.start);
+    const auto thumbnails = [this] { return QDir(QString::fromStdString(album("thumbnails"))).entryList(QDir::Files).size(); };
     processUntil([&] { return host.bar.position >= 3; });
-    const int atStop = host.bar.position;
+    const qsizetype atStop = thumbnails();
     publisher.Stop();
     processUntil([&] { return !publisher.Busy(); });
     EXPECT_TRUE(host.Idle());
     EXPECT_TRUE(host.errors.empty());
     EXPECT_FALSE(fileExists(album("index.html")));
-    const int written = QDir(QString::fromStdString(album("thumbnails"))).entryList(QDir::Files).size();
-    EXPECT_LE(written, atStop + 3 + 3);  // steps under way, plus one picture each
+    const qsizetype written = thumbnails();
+    EXPECT_LE(written, atStop + 3);  // the picture under way of each worker
     EXPECT_LT(written, 60);
 }
 

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "TThread.h"
 #include "TestSupport.h"
@@ -114,6 +116,57 @@ TEST(TThread, NoEventForAThreadObjectThatIsGone)
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_FALSE(called);
+}
+
+class QueueingThread : public TThread {
+public:
+    std::vector<int>* seen = nullptr;
+    std::atomic<bool> done{false};
+
+protected:
+    void Execute() override
+    {
+        for (int i = 0; i < 200; ++i)
+            Queue([this, i] { seen->push_back(i); });
+        done = true;  // without waiting for the main thread
+    }
+};
+
+TEST(TThread, QueuedCallsRunInOrderInTheMainThreadBeforeTheEnd)
+{
+    std::vector<int> seen;
+    size_t seenAtEnd = 0;
+    bool ended = false;
+    QueueingThread t;
+    t.seen = &seen;
+    t.OnTerminate = [&](TThread&) {
+        ended = true;
+        seenAtEnd = seen.size();
+    };
+    t.Resume();
+    // The thread ends without the main thread having run a single call.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!t.done && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_TRUE(t.done);
+    EXPECT_TRUE(seen.empty());
+    processUntil([&] { return ended; });
+    ASSERT_EQ(seen.size(), 200u);
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(seen[size_t(i)], i);
+    EXPECT_EQ(seenAtEnd, 200u);
+
+    // Calls of a thread object that is gone are dropped.
+    std::vector<int> late;
+    {
+        QueueingThread gone;
+        gone.seen = &late;
+        gone.Resume();
+        gone.WaitFor();
+    }
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_TRUE(late.empty());
 }
 
 TEST(TThread, AThreadTheSystemCannotStartRaisesAndStaysUnstarted)
