@@ -112,7 +112,8 @@ public:
         d.Guard([&cinfo] { jpeg_start_decompress(&cinfo); });
 
         TBitmap result;
-        result.Allocate(int32_t(cinfo.output_width), int32_t(cinfo.output_height), 3);
+        // Every row is written below.
+        result.SetSize(int32_t(cinfo.output_width), int32_t(cinfo.output_height), 3);
         result.BitDepth = header.BitDepth;
         std::vector<uint8_t> cmykRow(cmyk ? size_t(cinfo.output_width) * 4 : 0);
         const bool inverted = cinfo.saw_Adobe_marker;

@@ -201,7 +201,7 @@ void ResampleRowPass(TBitmap& bitmap, int32_t width)
     if (width == bitmap.Width)
         return;
     TBitmap result;
-    result.Allocate(width, bitmap.Height, bitmap.Channels);
+    result.SetSize(width, bitmap.Height, bitmap.Channels);
     const TAxisWeights w = MakeWeights(bitmap.Width, width);
     if (bitmap.Channels == 4)
         ResampleRows<4>(bitmap, result, w);
@@ -215,7 +215,7 @@ void ResampleColumnPass(TBitmap& bitmap, int32_t height)
     if (height == bitmap.Height)
         return;
     TBitmap result;
-    result.Allocate(bitmap.Width, height, bitmap.Channels);
+    result.SetSize(bitmap.Width, height, bitmap.Channels);
     ResampleColumns(bitmap, result, MakeWeights(bitmap.Height, height));
     bitmap = std::move(result);
 }
