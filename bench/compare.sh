@@ -3,7 +3,9 @@
 # sizes of the same pictures with ImageMagick (800 and 120 pixels, quality
 # 80, with its jpeg:size hint) and with vipsthumbnail (800 pixels only),
 # each with as many parallel processes as the engine has workers, every
-# process single-threaded like a worker. Prints the time ratios last.
+# process single-threaded like a worker, and times libjpeg's decode alone
+# at the same scale (djpeg), the floor of all three. Prints the time ratios
+# last.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${BUILD_DIR:-build}"
@@ -11,6 +13,7 @@ build="${BUILD_DIR:-build}"
 need=()
 [ -x /usr/bin/convert ] || need+=(imagemagick)
 command -v vipsthumbnail >/dev/null || need+=(libvips-tools)
+command -v djpeg >/dev/null || need+=(libjpeg-turbo-progs)
 if ((${#need[@]})); then
   SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   $SUDO apt-get update && DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${need[@]}"
@@ -51,10 +54,19 @@ find "$data" -name '*.jpg' -print0 | sort -z |
   xargs -0 -P "$workers" -n "$per" vipsthumbnail --size 800 -o "$work/vips/%s.jpg[Q=80]"
 vips=$(elapsed "$start" "$(now)")
 
+# The floor under every one of them: libjpeg's decode of the pictures at
+# the DCT scale the 800-pixel versions need, nothing else.
+start=$(now)
+find "$data" -name '*.jpg' -print0 | sort -z |
+  xargs -0 -P "$workers" -n "$per" sh -c 'for f; do djpeg -scale 1/4 -outfile /dev/null "$f"; done' _
+decode=$(elapsed "$start" "$(now)")
+
 echo "engine seconds $engine_total (publishing alone $engine)"
 echo "imagemagick seconds $imagemagick"
 echo "vipsthumbnail seconds $vips"
-awk -v e="$engine_total" -v i="$imagemagick" -v v="$vips" 'BEGIN {
+echo "decoding alone (djpeg) seconds $decode"
+awk -v e="$engine_total" -v i="$imagemagick" -v v="$vips" -v d="$decode" 'BEGIN {
   printf "engine/imagemagick %.3f\n", e / i
   printf "engine/vipsthumbnail %.3f\n", e / v
+  printf "engine/decoding alone %.3f\n", e / d
 }'

@@ -20,7 +20,7 @@ packages=(
   libmspack-dev gcab libgcab-dev
   # tests and the peers they compare with
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libimage-exiftool-perl exiv2 libjpeg-turbo-progs cabextract imagemagick
+  libimage-exiftool-perl exiv2 libjpeg-turbo-progs cabextract imagemagick libvips-tools
   python3 python3-html5lib chromium
 )
 
