@@ -239,7 +239,7 @@ Do you want to delete the link to this file?</source>
     <name>TRegistry</name>
     <message>
         <source>Invalid data type for &apos;%1&apos;</source>
-        <translation>Неверный тип данных для &apos;%1&apos;</translation>
+        <translation>Неверный тип данных для '%1'</translation>
     </message>
 </context>
 <context>
@@ -427,6 +427,11 @@ Do you want to delete the link to this file?</source>
     <message>
         <source>Выберите каталог для начала поиска</source>
         <translation>Выберите каталог для начала поиска</translation>
+    </message>
+    <message>
+        <source>Keywords:</source>
+        <comment>the short label of a search result&apos;s keywords</comment>
+        <translation>Слова:</translation>
     </message>
 </context>
 <context>

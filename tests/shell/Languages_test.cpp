@@ -18,6 +18,7 @@
 #include <QSettings>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <memory>
 
 #include "AppFolders.h"
@@ -321,6 +322,9 @@ std::vector<std::string> ClippedTexts(QWidget& window)
         } else if (qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget)) {
             text = static_cast<QAbstractButton*>(widget)->text();
             fits = widget->sizeHint().width() <= widget->width();
+        } else if (auto* tool = qobject_cast<QToolButton*>(widget);
+                   tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly) {
+            continue;
         } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
             // Push and tool buttons ask for more than their text needs; the
             // text, its icon and a small margin must fit.
@@ -348,6 +352,8 @@ TEST_F(LanguagesTest, TheDialogsTextsFitTheirPlacesInEnglishAndInRussian)
         Store(QString::fromLatin1(language));
         Localizer().Start();
         TVanteloAlbum window;
+        window.show();
+        EXPECT_EQ(ClippedTexts(window), std::vector<std::string>());
         TfAbout about(&window);
         EXPECT_EQ(ClippedTexts(about), std::vector<std::string>());
         TfPrgSet settings(&window, window.UI().aHelp);
