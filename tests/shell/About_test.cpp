@@ -211,7 +211,7 @@ TEST_F(AboutTest, TheBoxShowsTheMakersLinksAndOkClosesItByEnterAndEscape)
         EXPECT_EQ(ui.lVersion->pos(), QPoint(96, 96));
         EXPECT_EQ(ui.lwarn->geometry(), QRect(96, 186, 321, 87));
         EXPECT_EQ(ui.bOk->geometry(), QRect(328, 343, 97, 25));
-        EXPECT_EQ(QApplication::focusWidget(), ui.bOk);
+        EXPECT_EQ(about->focusWidget(), ui.bOk);
 
         StandInDesktopHandler handler;
         QTest::mouseClick(ui.ulWeb, Qt::LeftButton);

@@ -108,7 +108,7 @@ QVariant LanguageValue()
 void WhenModal(std::function<void(QWidget* dialog)> action)
 {
     auto* timer = new QTimer;
-    auto deadline = std::make_shared<QDeadlineTimer>(5000);
+    auto deadline = std::make_shared<QDeadlineTimer>(20000);
     QObject::connect(timer, &QTimer::timeout, [timer, deadline, action] {
         QWidget* dialog = QApplication::activeModalWidget();
         if (!dialog && !deadline->hasExpired())

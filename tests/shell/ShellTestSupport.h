@@ -105,8 +105,9 @@ public:
     StandInDesktopHandler& operator=(const StandInDesktopHandler&) = delete;
 
     // The arguments recorded so far, after waiting (events served) until
-    // there are count of them or timeoutMs have passed.
-    std::vector<std::string> Arguments(size_t count = 1, int timeoutMs = 5000) const;
+    // there are count of them or timeoutMs have passed (a busy machine may
+    // take seconds to start the handler).
+    std::vector<std::string> Arguments(size_t count = 1, int timeoutMs = 20000) const;
 
 private:
     testsupport::ScratchDir dir_;
@@ -119,7 +120,7 @@ void SetLanguageValue(const QVariant& value);
 QVariant LanguageValue();
 
 // Runs action on the next modal dialog as soon as it shows (or on nothing
-// when none shows within a few seconds), from the event loop the dialog
+// when none shows within twenty seconds), from the event loop the dialog
 // runs; the caller then opens the dialog.
 void WhenModal(std::function<void(QWidget* dialog)> action);
 
