@@ -13,6 +13,8 @@ packages=(
   qt6-translations-l10n
   # the desktop's icon theme, a window system for the tests that need one
   adwaita-icon-theme hicolor-icon-theme xvfb xauth xdotool x11-utils
+  # checks the installed desktop entry
+  desktop-file-utils
   # pictures
   libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev zlib1g-dev
   libopenjp2-7-dev libtiff-dev libgif-dev
