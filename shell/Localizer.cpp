@@ -81,10 +81,14 @@ TKLocUtils& Localizer()
 
 void TKLocUtils::Unload()
 {
-    if (translator_)
-        QCoreApplication::removeTranslator(translator_.get());
-    if (qtTranslator_)
-        QCoreApplication::removeTranslator(qtTranslator_.get());
+    // The program's localizer outlives the application object, whose list
+    // of translations goes with it.
+    if (QCoreApplication::instance()) {
+        if (translator_)
+            QCoreApplication::removeTranslator(translator_.get());
+        if (qtTranslator_)
+            QCoreApplication::removeTranslator(qtTranslator_.get());
+    }
     translator_.reset();
     qtTranslator_.reset();
     translation_.clear();
