@@ -239,7 +239,7 @@ Do you want to delete the link to this file?</source>
     <name>TRegistry</name>
     <message>
         <source>Invalid data type for &apos;%1&apos;</source>
-        <translation>Неверный тип данных для '%1'</translation>
+        <translation>Неверный тип данных для &apos;%1&apos;</translation>
     </message>
 </context>
 <context>
