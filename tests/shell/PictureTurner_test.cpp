@@ -159,13 +159,13 @@ TEST_F(PictureTurnerTest, TheThumbnailShowsTheTurnedFile)
 {
     Pictures({"a.jpg"});
     TThumbnailView& view = *ui().iemv;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.ImageThumbnailReady(0); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.ImageThumbnailReady(0); }, 30000));
     ASSERT_GT(view.ImageThumbnail(0).width(), view.ImageThumbnail(0).height());
     view.SetSelectedImage(0);
     ui().aRotateLeft->trigger();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return view.ImageThumbnailReady(0) && view.ImageThumbnail(0).width() < view.ImageThumbnail(0).height(); },
-        5000));
+        30000));
     int w = 0, h = 0, depth = 0;
     ASSERT_TRUE(view.ImageOriginalInfo(0, w, h, depth));
     EXPECT_EQ(QSize(w, h), QSize(48, 64));

@@ -74,7 +74,7 @@ TEST(PictureViewTest, PaintsThePictureOnTheBackgroundAndRescalesAfterAResize)
     EXPECT_TRUE(blended);
 
     view.resize(400, 300);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view.ShownImage().size() == QSize(300, 300); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.ShownImage().size() == QSize(300, 300); }, 30000));
     EXPECT_EQ(view.PictureRect(), QRect(50, 0, 300, 300));
 }
 

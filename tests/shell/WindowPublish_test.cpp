@@ -10,7 +10,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
-#include <sys/stat.h>
 
 #include "AppFolders.h"
 #include "PictureSamples.h"
@@ -33,14 +32,6 @@ class WindowPublishTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // The desktop's handler that opens the gallery records its argument.
-        const std::string bin = home.file("bin");
-        ForceDirectories(bin);
-        writeFile(bin + "/xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" + home.file("opened") + "'\n");
-        ::chmod((bin + "/xdg-open").c_str(), 0755);
-        savedPath_ = qgetenv("PATH");
-        qputenv("PATH", QByteArray::fromStdString(bin) + ":" + savedPath_);
-
         window = std::make_unique<TVanteloAlbum>();
         // The shipped styles stand in the build's program folder.
         ProgramFolder = VA_PROGRAM_FOLDER "/";
@@ -54,11 +45,7 @@ protected:
         p.Cols = 3;
     }
 
-    void TearDown() override
-    {
-        window.reset();
-        qputenv("PATH", savedPath_);
-    }
+    void TearDown() override { window.reset(); }
 
     void AddPictures(int count, int width, int height)
     {
@@ -84,10 +71,9 @@ protected:
 
     ScratchHome home;
     ScriptedDialogs dialogs;
+    // The desktop's handler that opens the gallery records its argument.
+    shelltest::StandInDesktopHandler handler;
     std::unique_ptr<TVanteloAlbum> window;
-
-private:
-    QByteArray savedPath_;
 };
 
 } // namespace
@@ -121,8 +107,7 @@ TEST_F(WindowPublishTest, TenPicturesMakeACompleteGalleryAndTheBarReachesTheCoun
     }
     for (const char* page : {"index.html", "index1.html"})
         EXPECT_TRUE(fileExists(Album(page))) << page;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fileExists(home.file("opened")); }, 5000));
-    EXPECT_EQ(readFile(home.file("opened")), Album("index.html"));
+    EXPECT_EQ(handler.Arguments(), std::vector<std::string>{Album("index.html")});
 }
 
 TEST_F(WindowPublishTest, StopEndsALongRunWithoutPages)
