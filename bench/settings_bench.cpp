@@ -12,8 +12,10 @@
 #include <string>
 #include <unistd.h>
 
+#include "AppFolders.h"
 #include "ElIniFile.h"
 #include "FileOps.h"
+#include "ProjectFile.h"
 #include "SysUtils.h"
 
 namespace {
@@ -92,20 +94,15 @@ void BM_SaveProject(benchmark::State& state)
     ini.SetPath(ProjectPath());
     ini.Load();
     ini.SetPath(gFolder + "/saved.vas");
+    // What the window's Save does: the settings, then the list rewritten.
+    TVAProperties properties;
+    SetProjectDefaults(properties, "/home/someone/Documents/My Photo Albums/");
+    TFileList pictures;
+    for (int n = 0; n < kPictures; ++n)
+        pictures.push_back(PicturePath(n));
     for (auto _ : state) {
-        ini.WriteString("General", "TargetFolder", "/home/someone/Documents/My Photo Albums/");
-        ini.WriteInteger("Thumbnails", "Size", 120);
-        ini.WriteBool("Image", "Resize", true);
-        ini.WriteBool("Album", "Big", true);
-        ini.WriteInteger("Image", "Size", 800);
-        ini.WriteString("Style", "Name", "default");
-        ini.WriteInteger("Index", "Row", 4);
-        ini.WriteInteger("Index", "Col", 4);
-        ini.WriteString("Gallery", "Title", "NoTitle");
-        ini.WriteString("Gallery", "Name", "NoName");
-        ini.ClearKey("Files");
-        for (int n = 0; n < kPictures; ++n)
-            ini.WriteString("Files", std::to_string(n), PicturePath(n));
+        WriteProjectProperties(ini, properties);
+        WriteProjectFiles(ini, pictures);
         ini.Save();
     }
 }

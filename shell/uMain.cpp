@@ -718,14 +718,18 @@ void TVanteloAlbum::SaveSearchInfo()
     const std::string name = FInfoNameEdit->text().toStdString();
     const std::string keywords = FInfoKeywordsEdit->text().toStdString();
     const std::string category = FInfoCategoryEdit->text().toStdString();
+    std::string written;
     for (int idx : ui->iemv->SelectedImages()) {
         const std::string path = ui->iemv->ImageFileName(idx).toStdString();
         // The picture's markers are rewritten; a JPEG's compressed data
         // stays byte for byte, so no quality is lost.
         SaveSearchInfoToFile(path, name, keywords, category);
-        // The preview shows the picture just written, as after a selection.
-        ui->ie->LoadFromFile(path);
+        written = path;
     }
+    // The preview ends on the last picture written, as after a selection;
+    // the ones before it would only be decoded to be replaced.
+    if (!written.empty())
+        ui->ie->LoadFromFile(written);
 }
 
 void TVanteloAlbum::aSaveSearchExecute()

@@ -24,6 +24,14 @@ std::string ScratchDir::path() const { return dir_.path().toStdString(); }
 
 std::string ScratchDir::file(const std::string& relative) const { return path() + "/" + relative; }
 
+std::string crlfLines(std::initializer_list<std::string> lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
 std::string readFile(const std::string& path)
 {
     QFile f(QString::fromStdString(path));

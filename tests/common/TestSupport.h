@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -25,6 +26,8 @@ private:
 };
 
 std::string readFile(const std::string& path);
+// The lines joined as a settings file holds them: each ends with CR LF.
+std::string crlfLines(std::initializer_list<std::string> lines);
 void writeFile(const std::string& path, const std::string& bytes);
 bool fileExists(const std::string& path);
 // The names of the files in a folder, hidden ones included, sorted.

@@ -8,19 +8,12 @@
 
 using testsupport::FileSizeLimit;
 using testsupport::folderEntries;
+using testsupport::crlfLines;
 using testsupport::readFile;
 using testsupport::ScratchDir;
 using testsupport::writeFile;
 
 namespace {
-
-std::string lines(std::initializer_list<const char*> ls)
-{
-    std::string s;
-    for (const char* l : ls)
-        s += std::string(l) + "\r\n";
-    return s;
-}
 
 // A store loaded from the given file text.
 struct Loaded {
@@ -53,7 +46,7 @@ TEST(ElIniFileSave, SevenLineExample)
     ASSERT_TRUE(ini.Save());
     EXPECT_FALSE(ini.Modified());
     EXPECT_EQ(readFile(dir.file("a.ini")),
-              lines({";Automatically generated file. DO NOT MODIFY!!!", "", "[Thumbnails]", "Size=120", "",
+              crlfLines({";Automatically generated file. DO NOT MODIFY!!!", "", "[Thumbnails]", "Size=120", "",
                      "[Album]", "Big=true"}));
 }
 
@@ -82,7 +75,7 @@ TEST(ElIniFileSave, WizardProjectExample)
     ini.WriteString("Files", "1", "/pics/c;d=e.png");
     ASSERT_TRUE(ini.Save());
     EXPECT_EQ(readFile(dir.file("p.vas")),
-              lines({";Automatically generated file. DO NOT MODIFY!!!", "", "[General]",
+              crlfLines({";Automatically generated file. DO NOT MODIFY!!!", "", "[General]",
                      "TargetFolder=/home/someone/Documents/My Photo Albums/", "", "[Thumbnails]", "Size=120", "",
                      "[Album]", "UseWidth=true", "UseHeight=false", "Big=true", "", "[Image]", "Resize=true",
                      "Size=800", "", "[Style]", "Name=default", "", "[Index]", "Row=4", "Col=4", "", "[Gallery]",
@@ -97,7 +90,7 @@ TEST(ElIniFileSave, EmptyTreeAndEmptyPath)
     EXPECT_FALSE(ini.Save());  // no path: nothing written
     ini.SetPath(dir.file("e.ini"));
     ASSERT_TRUE(ini.Save());
-    EXPECT_EQ(readFile(dir.file("e.ini")), lines({";Automatically generated file. DO NOT MODIFY!!!"}));
+    EXPECT_EQ(readFile(dir.file("e.ini")), crlfLines({";Automatically generated file. DO NOT MODIFY!!!"}));
 }
 
 TEST(ElIniFileSave, ClearedSectionIsRewrittenInTheNewOrder)
@@ -117,7 +110,7 @@ TEST(ElIniFileSave, ClearedSectionIsRewrittenInTheNewOrder)
     ini.WriteString("Files", "1", "/new/b2");
     EXPECT_EQ(ini.ReadString("Files", "0", ""), "/new/a");
     ini.Save();
-    EXPECT_EQ(readFile(dir.file("p.vas")), lines({";Automatically generated file. DO NOT MODIFY!!!", "", "[Files]",
+    EXPECT_EQ(readFile(dir.file("p.vas")), crlfLines({";Automatically generated file. DO NOT MODIFY!!!", "", "[Files]",
                                                   "1=/new/b2", " 0 =/new/a"}));
 }
 
@@ -133,7 +126,7 @@ TEST(ElIniFileSave, ClearKeyKeepsTheSectionHeader)
     EXPECT_TRUE(ini.Modified());
     ini.Save();
     EXPECT_EQ(readFile(dir.file("c.ini")),
-              lines({";Automatically generated file. DO NOT MODIFY!!!", "", "[Files]", "", "[After]", "k=v"}));
+              crlfLines({";Automatically generated file. DO NOT MODIFY!!!", "", "[Files]", "", "[After]", "k=v"}));
 }
 
 TEST(ElIniFileSave, ValuesThatLookLikeSyntaxReadBackWhole)
@@ -163,12 +156,12 @@ TEST(ElIniFileSave, ValuesThatLookLikeSyntaxReadBackWhole)
 
 TEST(ElIniFileLoad, NamesIgnoreCaseAndBlanksAndKeepTheirFirstSpelling)
 {
-    Loaded f(lines({"[encoding]", " Code=koi8-r", "Size=1", "Size=2", "[Other]", "a=1", "[ENCODING]", "Name=x"}));
+    Loaded f(crlfLines({"[encoding]", " Code=koi8-r", "Size=1", "Size=2", "[Other]", "a=1", "[ENCODING]", "Name=x"}));
     bool found = false;
     EXPECT_EQ(f.ini.ReadString("Encoding", "code", "", &found), "koi8-r");
     EXPECT_TRUE(found);
     EXPECT_EQ(f.ini.ReadInteger("encoding", "size", 0), 2);
-    EXPECT_EQ(f.saved(), lines({";Automatically generated file. DO NOT MODIFY!!!", "", "[encoding]", " Code=koi8-r",
+    EXPECT_EQ(f.saved(), crlfLines({";Automatically generated file. DO NOT MODIFY!!!", "", "[encoding]", " Code=koi8-r",
                                 "Size=2", "Name=x", "", "[Other]", "a=1"}));
 }
 
@@ -198,25 +191,25 @@ TEST(ElIniFileLoad, LinesOfEveryKind)
     EXPECT_EQ(f.ini.ReadString("S", "q", ""), "\"a=b\"");
     EXPECT_EQ(f.ini.ReadString("S", "\"x=y\"", ""), "z");
     EXPECT_EQ(f.ini.ReadString("Open", "o", ""), "1");
-    EXPECT_EQ(f.saved(), lines({";Automatically generated file. DO NOT MODIFY!!!", "rootkey=1", "bare root line", "",
+    EXPECT_EQ(f.saved(), crlfLines({";Automatically generated file. DO NOT MODIFY!!!", "rootkey=1", "bare root line", "",
                                 "[S]", "k=v ; not a comment", "just text", "item[0]=first", "item[1]=second",
                                 "plain=minus one", "q=\"a=b\"", "\"x=y\"=z", "", "[Open]", "o=1"}));
 }
 
 TEST(ElIniFileLoad, HeaderFollowedByBlanksKeepsThem)
 {
-    Loaded f(lines({"[Sec] ", "a=1"}));
+    Loaded f(crlfLines({"[Sec] ", "a=1"}));
     EXPECT_EQ(f.ini.ReadString("Sec] ", "a", ""), "1");
     EXPECT_EQ(f.ini.ReadString("Sec", "a", "none"), "none");
 }
 
 TEST(ElIniFileLoad, ByteOrderMarkIsSkipped)
 {
-    Loaded f("\xEF\xBB\xBF" + lines({"[Files]", "0=/pics/a.jpg"}));
+    Loaded f("\xEF\xBB\xBF" + crlfLines({"[Files]", "0=/pics/a.jpg"}));
     EXPECT_EQ(f.ini.ReadString("Files", "0", "missing"), "/pics/a.jpg");
-    EXPECT_EQ(f.saved(), lines({";Automatically generated file. DO NOT MODIFY!!!", "", "[Files]", "0=/pics/a.jpg"}));
+    EXPECT_EQ(f.saved(), crlfLines({";Automatically generated file. DO NOT MODIFY!!!", "", "[Files]", "0=/pics/a.jpg"}));
     // Only at the start of the file.
-    Loaded g(lines({"[A]", "\xEF\xBB\xBFk=v"}));
+    Loaded g(crlfLines({"[A]", "\xEF\xBB\xBFk=v"}));
     EXPECT_EQ(g.ini.ReadString("A", "\xEF\xBB\xBFk", ""), "v");
 }
 
@@ -228,18 +221,18 @@ TEST(ElIniFileLoad, SectionsNestAtMost32Levels)
             p += "\\L" + std::to_string(i);
         return p;
     };
-    Loaded deepest(lines({("[" + path(32) + "]").c_str(), "k=v"}));
+    Loaded deepest(crlfLines({("[" + path(32) + "]").c_str(), "k=v"}));
     EXPECT_EQ(deepest.ini.ReadString(path(32), "k", ""), "v");
-    std::string expected = lines({";Automatically generated file. DO NOT MODIFY!!!"});
+    std::string expected = crlfLines({";Automatically generated file. DO NOT MODIFY!!!"});
     for (size_t level = 1; level <= 32; ++level)
-        expected += lines({"", ("[" + path(level) + "]").c_str()});
-    expected += lines({"k=v"});
+        expected += crlfLines({"", ("[" + path(level) + "]").c_str()});
+    expected += crlfLines({"k=v"});
     EXPECT_EQ(deepest.saved(), expected);
 
     // Deeper files would save as the square of their size: refused whole.
     for (const size_t levels : {33, 30000, 1000000}) {
         ScratchDir dir;
-        writeFile(dir.file("deep.ini"), lines({"[Before]", "a=1", ("[" + path(levels) + "]").c_str(), "k=v"}));
+        writeFile(dir.file("deep.ini"), crlfLines({"[Before]", "a=1", ("[" + path(levels) + "]").c_str(), "k=v"}));
         TElIniFile ini;
         ini.LazyWrite = false;
         ini.SetPath(dir.file("deep.ini"));
@@ -263,8 +256,8 @@ TEST(ElIniFileLoad, SectionsNestAtMost32Levels)
 
 TEST(ElIniFileLoad, ModifiedFlagFollowsCreatedSections)
 {
-    EXPECT_TRUE(Loaded(lines({"[A]", "x=1"})).ini.Modified());
-    EXPECT_FALSE(Loaded(lines({";only", ";comments"})).ini.Modified());
+    EXPECT_TRUE(Loaded(crlfLines({"[A]", "x=1"})).ini.Modified());
+    EXPECT_FALSE(Loaded(crlfLines({";only", ";comments"})).ini.Modified());
 }
 
 TEST(ElIniFileLoad, MissingFileEmptiesTheStoreAndRaises)
@@ -305,7 +298,7 @@ TEST(ElIniFileSave, FailedSaveLeavesTheOldFileWholeAndKeepsItsMode)
 {
     ScratchDir dir;
     const std::string file = dir.file("va.ini");
-    const std::string old = lines({";Automatically generated file. DO NOT MODIFY!!!", "", "[Files]", "0=/pics/a.jpg"});
+    const std::string old = crlfLines({";Automatically generated file. DO NOT MODIFY!!!", "", "[Files]", "0=/pics/a.jpg"});
     writeFile(file, old);
     ::chmod(file.c_str(), 0600);
     TElIniFile ini;
@@ -335,7 +328,7 @@ TEST(ElIniFileSave, FailedSaveLeavesTheOldFileWholeAndKeepsItsMode)
 TEST(ElIniFile, SavesAtDestructionWhenModified)
 {
     ScratchDir dir;
-    writeFile(dir.file("p.vas"), lines({"[Files]", "0=a"}));
+    writeFile(dir.file("p.vas"), crlfLines({"[Files]", "0=a"}));
     {
         TElIniFile ini;
         ini.SetPath(dir.file("p.vas"));
@@ -343,7 +336,7 @@ TEST(ElIniFile, SavesAtDestructionWhenModified)
         ini.WriteString("Files", "0", "b");
     }
     EXPECT_EQ(readFile(dir.file("p.vas")),
-              lines({";Automatically generated file. DO NOT MODIFY!!!", "", "[Files]", "0=b"}));
+              crlfLines({";Automatically generated file. DO NOT MODIFY!!!", "", "[Files]", "0=b"}));
     {
         TElIniFile quiet;  // not modified: nothing written
         quiet.SetPath(dir.file("untouched.ini"));
@@ -372,7 +365,7 @@ TEST(ElIniFileRead, IntegersAndBooleans)
         {"+7", 7, -1},     {"", -7, -1},       {"1.50", -7, -1},   {"99999999999", -7, -1},
     };
     for (const auto& c : cases) {
-        Loaded f(lines({"[S]", (std::string("v=") + c.text).c_str()}));
+        Loaded f(crlfLines({"[S]", (std::string("v=") + c.text).c_str()}));
         EXPECT_EQ(f.ini.ReadInteger("S", "v", -7), c.integer) << '"' << c.text << '"';
         if (c.boolean < 0) {
             EXPECT_TRUE(f.ini.ReadBool("S", "v", true)) << '"' << c.text << '"';

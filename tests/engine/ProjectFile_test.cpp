@@ -10,19 +10,12 @@
 #include "TestSupport.h"
 
 using testsupport::fileExists;
+using testsupport::crlfLines;
 using testsupport::readFile;
 using testsupport::ScratchDir;
 using testsupport::writeFile;
 
 namespace {
-
-std::string Lines(std::initializer_list<std::string> lines)
-{
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\r\n";
-    return text;
-}
 
 const std::string kHeader = ";Automatically generated file. DO NOT MODIFY!!!";
 
@@ -71,7 +64,7 @@ TEST_F(ProjectFileTest, MainWindowWritesItsTenKeysAndThePicturesInOrder)
 {
     WriteProjectProperties(store, Sample());
     WriteProjectFiles(store, {"/pics/a.jpg", " /pics/b c.png\t"});
-    EXPECT_EQ(Saved(), Lines({kHeader, "", "[General]", "TargetFolder=/albums/trip", "", "[Thumbnails]", "Size=96",
+    EXPECT_EQ(Saved(), crlfLines({kHeader, "", "[General]", "TargetFolder=/albums/trip", "", "[Thumbnails]", "Size=96",
                               "", "[Image]", "Resize=false", "Size=640", "", "[Album]", "Big=true", "", "[Style]",
                               "Name=blue", "", "[Index]", "Row=3", "Col=5", "", "[Gallery]",
                               "Title=Summer = sea", "Name= Trip ", "", "[Files]", "0=/pics/a.jpg",
@@ -80,14 +73,14 @@ TEST_F(ProjectFileTest, MainWindowWritesItsTenKeysAndThePicturesInOrder)
 
 TEST_F(ProjectFileTest, KeysOnlyTheWizardWritesKeepTheirPlaceAndValue)
 {
-    Load(Lines({kHeader, "", "[General]", "TargetFolder=/old", "", "[Thumbnails]", "Size=120", "", "[Album]",
+    Load(crlfLines({kHeader, "", "[General]", "TargetFolder=/old", "", "[Thumbnails]", "Size=120", "", "[Album]",
                 "UseWidth=true", "UseHeight=false", "Big=true", "", "[Image]", "Resize=true", "Size=800", "",
                 "[Style]", "Name=default", "", "[Index]", "Row=4", "Col=4", "", "[Gallery]", "Title=NoTitle",
                 "Name=NoName", "", "[Encoding]", "Name=Cyrillic (KOI8-R)", "Code=koi8-r", "", "[Files]",
                 "0=/pics/a.jpg", "1=/pics/b.jpg", "2=/pics/c.jpg"}));
     WriteProjectProperties(store, Sample());
     WriteProjectFiles(store, {"/pics/c.jpg"});
-    EXPECT_EQ(Saved(), Lines({kHeader, "", "[General]", "TargetFolder=/albums/trip", "", "[Thumbnails]", "Size=96",
+    EXPECT_EQ(Saved(), crlfLines({kHeader, "", "[General]", "TargetFolder=/albums/trip", "", "[Thumbnails]", "Size=96",
                               "", "[Album]", "UseWidth=true", "UseHeight=false", "Big=true", "", "[Image]",
                               "Resize=false", "Size=640", "", "[Style]", "Name=blue", "", "[Index]", "Row=3",
                               "Col=5", "", "[Gallery]", "Title=Summer = sea", "Name= Trip ", "", "[Encoding]",
@@ -98,7 +91,7 @@ TEST_F(ProjectFileTest, ReadingGivesTheMainWindowsDefaultsForMissingKeys)
 {
     // No Album and no Encoding keys: both sizes count and the pages are
     // Latin-1, whatever the wizard's own defaults are.
-    Load(Lines({"[General]", "TargetFolder=/a", "[gallery]", "title=Mine"}));
+    Load(crlfLines({"[General]", "TargetFolder=/a", "[gallery]", "title=Mine"}));
     TVAProperties p;
     ReadProjectProperties(store, p);
     EXPECT_EQ(p.TargetFolder, "/a");
@@ -147,22 +140,22 @@ TEST_F(ProjectFileTest, WrittenSettingsReadBack)
 
 TEST_F(ProjectFileTest, AGapEndsThePictureList)
 {
-    Load(Lines({"[Files]", "0=/pics/a.jpg", "2=/pics/c.jpg"}));
+    Load(crlfLines({"[Files]", "0=/pics/a.jpg", "2=/pics/c.jpg"}));
     EXPECT_EQ(ReadProjectFiles(store), (TFileList{"/pics/a.jpg"}));
-    Load(Lines({"[Files]", "0=", "1=/pics/b.jpg"}));
+    Load(crlfLines({"[Files]", "0=", "1=/pics/b.jpg"}));
     EXPECT_EQ(ReadProjectFiles(store), (TFileList{"", "/pics/b.jpg"}));
-    Load(Lines({"[General]", "TargetFolder=/a"}));
+    Load(crlfLines({"[General]", "TargetFolder=/a"}));
     EXPECT_TRUE(ReadProjectFiles(store).empty());
 }
 
 TEST_F(ProjectFileTest, AnEmptyListWritesNoSectionUnlessTheStoreHeldOne)
 {
     WriteProjectFiles(store, {});
-    EXPECT_EQ(Saved(), Lines({kHeader}));
+    EXPECT_EQ(Saved(), crlfLines({kHeader}));
 
-    Load(Lines({"[Files]", "0=/pics/a.jpg", "", "[Style]", "Name=default"}));
+    Load(crlfLines({"[Files]", "0=/pics/a.jpg", "", "[Style]", "Name=default"}));
     WriteProjectFiles(store, {});
-    EXPECT_EQ(Saved(), Lines({kHeader, "", "[Files]", "", "[Style]", "Name=default"}));
+    EXPECT_EQ(Saved(), crlfLines({kHeader, "", "[Files]", "", "[Style]", "Name=default"}));
 }
 
 TEST(ProjectFile, OnlyTheExactNameDefaultVasIsUnnamed)

@@ -25,18 +25,11 @@
 
 using shelltest::ScratchHome;
 using shelltest::ScriptedDialogs;
+using testsupport::crlfLines;
 using testsupport::readFile;
 using testsupport::writeFile;
 
 namespace {
-
-std::string Lines(std::initializer_list<std::string> lines)
-{
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\r\n";
-    return text;
-}
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -150,7 +143,7 @@ TEST_F(MainWindowTest, PaneArithmetic)
 
 TEST_F(MainWindowTest, SettingsFileGivesPlacePanesAndRecentProjects)
 {
-    WriteSettings(Lines({"[Position]", "Height=500", "Left=20", "Top=30", "MView=150", "LView=200", "",
+    WriteSettings(crlfLines({"[Position]", "Height=500", "Left=20", "Top=30", "MView=150", "LView=200", "",
                          "[MRU]", "Count=3", "0=/p/a.vas", "2=/p/c.vas", "", "[Images]", "Rename=true"}));
     auto window = MakeWindow();
     // A missing Width takes its default; the rest comes from the file.
@@ -165,7 +158,7 @@ TEST_F(MainWindowTest, SettingsFileGivesPlacePanesAndRecentProjects)
 
 TEST_F(MainWindowTest, RecentListKeepsTheFirstFourNonBlankEntries)
 {
-    WriteSettings(Lines({"[MRU]", "Count=6", "0=/p/a.vas", "1=  ", "2=/p/b&c.vas", "3=/p/d.vas", "4=/p/e.vas",
+    WriteSettings(crlfLines({"[MRU]", "Count=6", "0=/p/a.vas", "1=  ", "2=/p/b&c.vas", "3=/p/d.vas", "4=/p/e.vas",
                          "5=/p/f.vas"}));
     auto window = MakeWindow(false);
     EXPECT_EQ(window->tbxMRU().Items(),
@@ -181,7 +174,7 @@ TEST_F(MainWindowTest, FirstCloseWritesTheSettingsFile)
         window->close();
     }
     const std::string written = readFile(home.settingsFolder() + "va.ini");
-    EXPECT_EQ(written, Lines({";Automatically generated file. DO NOT MODIFY!!!", "", "[Images]", "Rename=false", "",
+    EXPECT_EQ(written, crlfLines({";Automatically generated file. DO NOT MODIFY!!!", "", "[Images]", "Rename=false", "",
                               "[Program]", "Clear=true", "", "[Position]", "Width=593", "Height=409", "Left=355",
                               "Top=285", "MView=113", "LView=177", "", "[MRU]", "Count=1", "0=/p/x.vas"}));
     // The next start reads it back.

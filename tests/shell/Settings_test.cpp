@@ -18,7 +18,7 @@
 #include "WizardFixture.h"
 
 using testsupport::readFile;
-using wizardtest::Lines;
+using testsupport::crlfLines;
 using wizardtest::WizardTest;
 
 namespace {
@@ -120,7 +120,7 @@ TEST_F(SettingsTest, NewProjectFileIsTheDocumentedText)
     EXPECT_TRUE(dialogs.errors.empty()) << dialogs.errors.front().toStdString();
 
     const auto [encodingName, encodingCode] = wizardtest::FirstEncodingRow();
-    EXPECT_EQ(ProjectText(), Lines({";Automatically generated file. DO NOT MODIFY!!!",
+    EXPECT_EQ(ProjectText(), crlfLines({";Automatically generated file. DO NOT MODIFY!!!",
                                     "",
                                     "[General]",
                                     "TargetFolder=" + AlbumsFolder,
@@ -323,7 +323,7 @@ TEST_F(SettingsTest, CancelEscapeAndTheCloseBoxWriteNothing)
 
 TEST_F(SettingsTest, EditingLoadsTheProjectFile)
 {
-    WriteProject(Lines({"[General]", "TargetFolder=/albums/x", "[Thumbnails]", "Size=96", "[Image]", "Resize=false",
+    WriteProject(crlfLines({"[General]", "TargetFolder=/albums/x", "[Thumbnails]", "Size=96", "[Image]", "Resize=false",
                         "Size=640", "[Style]", "Name=MIDNIGHT", "[Index]", "Row=3", "Col=5", "[Gallery]",
                         "Title= Spaced", "Name=Holiday", "[encoding]", "Name=western (latin1)", "Code=ignored",
                         "[Files]", "0=/pics/one.jpg", "1=/pics/missing.jpg", "3=/pics/after-gap.jpg"}));
@@ -355,7 +355,7 @@ TEST_F(SettingsTest, EditingLoadsTheProjectFile)
 
 TEST_F(SettingsTest, UnknownStyleAndEncodingLeaveTheBoxesEmpty)
 {
-    WriteProject(Lines({"[General]", "TargetFolder=" + AlbumsFolder, "[Style]", "Name=gone", "[Encoding]",
+    WriteProject(crlfLines({"[General]", "TargetFolder=" + AlbumsFolder, "[Style]", "Name=gone", "[Encoding]",
                         "Name=Klingon", "Code=tlh"}));
     auto wizard = MakeWizard(false);
     Ui::TfSettings& ui = wizard->UI();
@@ -387,7 +387,7 @@ TEST_F(SettingsTest, RadioPairShowsWhatTheFileHolds)
     for (const Case& c : {Case{"true", "true", false, true}, Case{"false", "false", false, false},
                           Case{"false", "true", false, true}, Case{"true", "false", true, false}}) {
         SCOPED_TRACE(std::string(c.width) + "/" + c.height);
-        WriteProject(Lines({"[General]", "TargetFolder=" + AlbumsFolder, "[Album]", std::string("UseWidth=") + c.width,
+        WriteProject(crlfLines({"[General]", "TargetFolder=" + AlbumsFolder, "[Album]", std::string("UseWidth=") + c.width,
                             std::string("UseHeight=") + c.height}));
         auto wizard = MakeWizard(false);
         EXPECT_EQ(wizard->UI().rbW->isChecked(), c.widthOn);
@@ -401,7 +401,7 @@ TEST_F(SettingsTest, RadioPairShowsWhatTheFileHolds)
 
 TEST_F(SettingsTest, OutOfRangeNumbersAreShownAndWrittenAtTheRangesEnds)
 {
-    WriteProject(Lines({"[General]", "TargetFolder=" + AlbumsFolder, "[Thumbnails]", "Size=-5", "[Image]", "Size=99999", "[Index]", "Row=0", "Col=250"}));
+    WriteProject(crlfLines({"[General]", "TargetFolder=" + AlbumsFolder, "[Thumbnails]", "Size=-5", "[Image]", "Size=99999", "[Index]", "Row=0", "Col=250"}));
     auto wizard = MakeWizard(false);
     Finish(*wizard);
     ASSERT_EQ(wizard->result(), QDialog::Accepted);
@@ -415,7 +415,7 @@ TEST_F(SettingsTest, EditingKeepsThePlacesOfTheStoresKeys)
 {
     // As the main window saves a project: no Album/UseWidth, UseHeight or
     // Encoding, a key the wizard does not know, and another order.
-    WriteProject(Lines({";Automatically generated file. DO NOT MODIFY!!!", "", "[Gallery]", "Title=T", "Name=N",
+    WriteProject(crlfLines({";Automatically generated file. DO NOT MODIFY!!!", "", "[Gallery]", "Title=T", "Name=N",
                         "Extra=kept", "", "[Album]", "Big=true", "", "[Files]", "0=/p/a.jpg", "1=/p/b.jpg", "",
                         "[General]", "TargetFolder=" + home.file("albums/x")}));
     auto wizard = MakeWizard(false);
@@ -424,7 +424,7 @@ TEST_F(SettingsTest, EditingKeepsThePlacesOfTheStoresKeys)
     wizard->UI().sbDeleteFiles->click();
     Finish(*wizard);
     ASSERT_EQ(wizard->result(), QDialog::Accepted);
-    EXPECT_EQ(ProjectText(), Lines({";Automatically generated file. DO NOT MODIFY!!!", "", "[Gallery]", "Title=T",
+    EXPECT_EQ(ProjectText(), crlfLines({";Automatically generated file. DO NOT MODIFY!!!", "", "[Gallery]", "Title=T",
                                     "Name=N", "Extra=kept", "", "[Album]", "Big=true", "UseWidth=true",
                                     "UseHeight=false", "", "[Files]", "0=/p/b.jpg", "", "[General]",
                                     "TargetFolder=" + home.file("albums/x"), "", "[Thumbnails]", "Size=120", "",

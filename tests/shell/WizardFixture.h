@@ -28,14 +28,6 @@ inline void PrintTo(const QString& text, std::ostream* out)
 
 namespace wizardtest {
 
-inline std::string Lines(std::initializer_list<std::string> lines)
-{
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\r\n";
-    return text;
-}
-
 // The first row of the shipped "encoding.ini": its display name and code.
 inline std::pair<std::string, std::string> FirstEncodingRow()
 {
