@@ -1,6 +1,8 @@
 #include "ImageIO.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,7 +35,10 @@ private:
 
 } // namespace
 
-std::vector<uint8_t> ReadFileBytes(const std::string& path)
+namespace {
+
+// At most limit bytes from the start of the file.
+std::vector<uint8_t> ReadFilePrefix(const std::string& path, size_t limit)
 {
     TFileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     const auto fail = [&path](int error) { return EFOpenError(FileErrorText("Cannot open file", path, error)); };
@@ -47,13 +52,13 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path)
     // Read straight into the buffer: pictures are read under the file lock,
     // so every copy counts. A file that grows meanwhile, or has no size,
     // goes on in chunks.
-    std::vector<uint8_t> bytes(S_ISREG(st.st_mode) ? size_t(st.st_size) : 0);
+    std::vector<uint8_t> bytes(S_ISREG(st.st_mode) ? std::min(size_t(st.st_size), limit) : 0);
     size_t done = 0;
     uint8_t chunk[65536];
-    for (;;) {
+    while (done < limit) {
         const bool inPlace = done < bytes.size();
         const ssize_t n = inPlace ? ::read(file.Get(), bytes.data() + done, bytes.size() - done)
-                                  : ::read(file.Get(), chunk, sizeof chunk);
+                                  : ::read(file.Get(), chunk, std::min(sizeof chunk, limit - done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -66,6 +71,45 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path)
     }
     bytes.resize(done);
     return bytes;
+}
+
+// The end of a JPEG's scan header within the bytes: everything its header
+// reader takes stands before it. 0 when it is not among them or the
+// markers are not laid out plainly.
+size_t JpegHeaderEnd(const std::vector<uint8_t>& bytes)
+{
+    const size_t size = bytes.size();
+    if (size < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8)
+        return 0;
+    size_t pos = 2;
+    while (pos + 4 <= size) {
+        if (bytes[pos] != 0xFF)
+            return 0;
+        const uint8_t marker = bytes[pos + 1];
+        if (marker == 0xFF) {  // a fill byte
+            ++pos;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length follows
+            pos += 2;
+            continue;
+        }
+        const size_t length = (size_t(bytes[pos + 2]) << 8) | bytes[pos + 3];
+        if (length < 2)
+            return 0;
+        const size_t end = pos + 2 + length;
+        if (marker == 0xDA)
+            return end <= size ? end : 0;
+        pos = end;
+    }
+    return 0;
+}
+
+} // namespace
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path)
+{
+    return ReadFilePrefix(path, SIZE_MAX);
 }
 
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes)
@@ -104,7 +148,18 @@ void TImageIO::LoadFromBuffer(const std::vector<uint8_t>& bytes, TImageFileType 
 
 void TImageIO::ReadInfoFromFile(const std::string& path)
 {
-    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    // Of a photo only its header is read: a JPEG's facts and markers stand
+    // before its first scan. Anything else, or a header that does not end
+    // within the first part, is read whole.
+    constexpr size_t kHeadBytes = 256 * 1024;
+    std::vector<uint8_t> bytes = ReadFilePrefix(path, kHeadBytes);
+    if (bytes.size() == kHeadBytes) {
+        const bool jpeg = FileTypeOfPicture(path, bytes.data(), bytes.size()) == TImageFileType::JPEG;
+        if (const size_t end = jpeg ? JpegHeaderEnd(bytes) : 0)
+            bytes.resize(end);
+        else
+            bytes = ReadFileBytes(path);
+    }
     params_ = CodecFor(FileTypeOfPicture(path, bytes.data(), bytes.size())).ReadInfo(bytes.data(), bytes.size());
 }
 
