@@ -45,8 +45,6 @@ TVanteloAlbum* VanteloAlbum = nullptr;
 
 namespace {
 
-// The background colour of the text below a thumbnail ($00EFEFD0).
-const QColor kBottomTextColor(0xD0, 0xEF, 0xEF);
 
 QString Q(const std::string& text)
 {

@@ -12,6 +12,7 @@
 #include "MakerAddresses.h"
 #include "PathUtils.h"
 #include "PictureFilter.h"
+#include "PictureListEditor.h"
 #include "PrjConst.h"
 #include "ProfileFile.h"
 #include "StyleList.h"
@@ -23,8 +24,6 @@
 
 namespace {
 
-// The background colour of the text below a thumbnail ($00EFEFD0).
-const QColor kBottomTextColor(0xD0, 0xEF, 0xEF);
 
 // The lists of "encoding.ini" come through buffers of these sizes.
 constexpr size_t kEncodingNamesBuffer = 16384;
@@ -352,10 +351,7 @@ void TfSettings::cbIResizeClick()
 
 void TfSettings::AppendPicture(const QString& path)
 {
-    TThumbnailView* view = ui->iemvPrjFiles;
-    const int idx = view->AppendImage(path);
-    view->SetImageTopText(idx, QString::number(idx));
-    view->SetImageBottomText(idx, Q(ExtractFileName(S(path))), kBottomTextColor);
+    TPictureListEditor::AppendPicture(*ui->iemvPrjFiles, S(path));
 }
 
 void TfSettings::bAddFolderClick()

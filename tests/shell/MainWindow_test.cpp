@@ -106,8 +106,9 @@ TEST_F(MainWindowTest, ActionsStartWithTheirCaptionsShortcutsAndStates)
         EXPECT_EQ(row.action->shortcut().toString(), QString::fromUtf8(row.shortcut));
         EXPECT_EQ(row.action->isEnabled(), row.enabled);
         // Shortcuts reach the window from whichever of its widgets has the focus.
-        if (!row.action->shortcut().isEmpty())
+        if (!row.action->shortcut().isEmpty()) {
             EXPECT_EQ(row.action->shortcutContext(), Qt::WindowShortcut);
+        }
     }
     EXPECT_FALSE(ui.bSearch->isEnabled());
     EXPECT_EQ(ui.aSaveSearch->toolTip(), QStringLiteral("Save Image Search Info"));
