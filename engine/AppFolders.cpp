@@ -1,7 +1,13 @@
 #include "AppFolders.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
+#include "FileOps.h"
 #include "PathUtils.h"
 #include "SysInfo.h"
 #include "SysUtils.h"
@@ -59,9 +65,86 @@ void SetProjectDefaults(TVAProperties& p, const std::string& albumsFolder)
     p.Charset = "iso-8859-1";
 }
 
-std::string GetAlbumTempFolder()
+namespace {
+
+// The temporary album folder this process made, deleted again at the
+// latest when the process ends normally.
+class TAlbumTempFolder {
+public:
+    ~TAlbumTempFolder() { Delete(); }
+
+    std::string Get()
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        std::string base = TempFolder;
+        if (Trim(base).empty())
+            base = GetTempFolder();
+        base = WithSlash(base);
+        // A folder made under another temporary folder goes, and a new one
+        // is made; one that is no longer ours as made is left alone.
+        if (!made_.empty() && base != base_) {
+            if (StillOurs())
+                DeleteTreeForced(made_);
+            made_.clear();
+        }
+        if (!made_.empty() && !StillOurs())
+            made_.clear();
+        if (made_.empty()) {
+            made_ = Make(base);
+            base_ = base;
+            maker_ = ::getpid();
+        }
+        return made_;
+    }
+
+    void Delete()
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (!made_.empty() && StillOurs())
+            DeleteTreeForced(made_);
+        made_.clear();
+    }
+
+private:
+    // A real folder (not a link), owned by this user and closed to others,
+    // as mkdtemp made it in this very process (a forked child that ends
+    // leaves its parent's folder alone).
+    bool StillOurs() const
+    {
+        struct stat st {};
+        return maker_ == ::getpid() && ::lstat(made_.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()
+               && (st.st_mode & 077) == 0;
+    }
+
+    static std::string Make(const std::string& base)
+    {
+        ForceDirectories(base);
+        std::string pattern = base + "album-XXXXXX";
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        // mkdtemp makes the folder with mode 0700 under a name that did not
+        // exist, never reusing an entry that does.
+        if (!::mkdtemp(name.data())) {
+            const int error = errno;
+            throw EInOutError("Unable to create directory \"" + pattern + "\". " + SysErrorMessage(error));
+        }
+        return WithSlash(std::string(name.data()));
+    }
+
+    std::mutex mutex_;
+    std::string base_;
+    std::string made_;
+    pid_t maker_ = 0;
+};
+
+TAlbumTempFolder& AlbumTempFolder()
 {
-    std::string folder = TempFolder;
-    AddSlashIfNotBlank(folder);
-    return folder + "album/";
+    static TAlbumTempFolder folder;
+    return folder;
 }
+
+} // namespace
+
+std::string GetAlbumTempFolder() { return AlbumTempFolder().Get(); }
+
+void DeleteAlbumTempFolder() { AlbumTempFolder().Delete(); }

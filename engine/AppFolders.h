@@ -23,5 +23,16 @@ void InitAppFolders(std::string& settingsFolder, std::string& albumsFolder, std:
 // The start-up defaults of a project, with the album folder given.
 void SetProjectDefaults(TVAProperties& properties, const std::string& albumsFolder);
 
-// TempFolder + "album/": the unpacked style lives here while publishing.
+// The temporary album folder, where the unpacked style lives while
+// publishing: a folder of this process's own under TempFolder (or the
+// system temporary folder when that is blank), made on first use under a
+// new name that no existing entry has, readable by this user only, and
+// ending in "/". /tmp is shared by every user and program, so a folder
+// there under a fixed name could be anyone's. Raises EInOutError when no
+// such folder can be made.
 std::string GetAlbumTempFolder();
+
+// Deletes the temporary album folder this process made, with everything in
+// it, for good; the next GetAlbumTempFolder makes a new one. A folder this
+// process did not make is never touched; without one nothing happens.
+void DeleteAlbumTempFolder();

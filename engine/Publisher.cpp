@@ -63,8 +63,6 @@ void CopyPublishedJpeg(const std::string& source, const std::string& target)
 
 } // namespace
 
-void DeleteAlbumTempFolder() { DeleteTreeForced(GetAlbumTempFolder()); }
-
 void RenameFilesTo(const std::vector<std::string>& oldPaths, const std::vector<std::string>& newPaths)
 {
     struct Aside {

@@ -82,9 +82,6 @@ private:
     std::vector<std::unique_ptr<TReszeThread>> workers_;
 };
 
-// Deletes the temporary album folder with everything in it, for good.
-void DeleteAlbumTempFolder();
-
 // Gives files new names: entry i moves to newPaths[i]. Entries may share one
 // file and a new name may be another entry's old name: every file is moved
 // aside first, so none is overwritten before it has been moved. Failures

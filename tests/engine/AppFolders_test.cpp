@@ -2,11 +2,17 @@
 
 #include <QDir>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "AppFolders.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
 
+using testsupport::fileExists;
+using testsupport::readFile;
 using testsupport::ScratchDir;
+using testsupport::writeFile;
 
 namespace {
 
@@ -79,12 +85,62 @@ TEST(AppFolders, ProjectDefaults)
     EXPECT_EQ(p.Charset, "iso-8859-1");
 }
 
-TEST(AppFolders, AlbumTempFolder)
+TEST(AppFolders, TheTemporaryAlbumFolderIsPrivateAndLeavesOtherFoldersAlone)
 {
+    FakeHome home(true);
     const std::string saved = TempFolder;
-    TempFolder = "/var/tmp";
-    EXPECT_EQ(GetAlbumTempFolder(), "/var/tmp/album/");
-    TempFolder = "/var/tmp/";
-    EXPECT_EQ(GetAlbumTempFolder(), "/var/tmp/album/");
+    // Someone's own folder under the shared temporary folder, named as a
+    // fixed temporary album folder would be.
+    const std::string theirs = home.dir.file("tmp/album/");
+    ForceDirectories(theirs);
+    writeFile(theirs + "keep.txt", "theirs");
+
+    for (const std::string& temp : {home.dir.file("tmp"), home.dir.file("tmp/"), std::string()}) {
+        TempFolder = temp;  // blank: the system temporary folder ($TMPDIR)
+        const std::string folder = GetAlbumTempFolder();
+        ASSERT_EQ(folder.rfind(home.dir.file("tmp/album-"), 0), 0u) << folder;
+        EXPECT_EQ(folder.back(), '/');
+        EXPECT_EQ(GetAlbumTempFolder(), folder) << "kept until deleted";
+        struct stat st {};
+        ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_uid, ::geteuid());
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << "other users see nothing of it";
+
+        ForceDirectories(folder + "style/files");
+        writeFile(folder + "style/files/a.css", "x");
+        ::chmod((folder + "style/files/a.css").c_str(), 0400);
+        DeleteAlbumTempFolder();
+        EXPECT_FALSE(DirectoryExists(folder));
+        EXPECT_EQ(readFile(theirs + "keep.txt"), "theirs");
+        DeleteAlbumTempFolder();  // nothing left to delete
+        const std::string next = GetAlbumTempFolder();
+        EXPECT_TRUE(DirectoryExists(next));
+        DeleteAlbumTempFolder();
+    }
+    EXPECT_EQ(readFile(theirs + "keep.txt"), "theirs");
+    TempFolder = saved;
+}
+
+TEST(AppFolders, AFolderTakenOverIsNotDeleted)
+{
+    FakeHome home(true);
+    const std::string saved = TempFolder;
+    TempFolder = home.dir.file("tmp");
+    const std::string folder = GetAlbumTempFolder();
+    // The folder is replaced by a link to another one: deleting follows
+    // nothing, and a new folder of our own is made for the next use.
+    const std::string other = home.dir.file("other/");
+    ForceDirectories(other);
+    writeFile(other + "keep.txt", "kept");
+    ASSERT_EQ(::rmdir(folder.c_str()), 0);
+    const std::string link = folder.substr(0, folder.size() - 1);
+    ASSERT_EQ(::symlink(other.c_str(), link.c_str()), 0);
+    DeleteAlbumTempFolder();
+    EXPECT_EQ(readFile(other + "keep.txt"), "kept");
+    EXPECT_TRUE(fileExists(link + "/keep.txt"));
+    const std::string next = GetAlbumTempFolder();
+    EXPECT_NE(next, folder);
+    DeleteAlbumTempFolder();
     TempFolder = saved;
 }

@@ -1,6 +1,7 @@
 #include "GalleryPages.h"
 
 #include "GallerySupport.h"
+#include "PublishNames.h"
 
 #include <QDir>
 #include <QLocale>
@@ -409,7 +410,8 @@ TEST_F(GalleryPagesTest, EmptyListWritesNoPage)
 TEST_F(GalleryPagesTest, ErrorsStopGeneration)
 {
     TFileList files = addPictures(1);
-    const std::string styleFolder = TempFolder + "/album/style/";
+    // Where the style is unpacked is known once it is.
+    const std::string styleFolder = "{style}";
     struct Case {
         const char* name;
         std::function<void()> arrange;
@@ -439,10 +441,11 @@ TEST_F(GalleryPagesTest, ErrorsStopGeneration)
         props = savedProps;
         for (const std::string& p : pageFiles())
             std::remove((album() + p).c_str());
-        QDir(QString::fromStdString(TempFolder)).removeRecursively();
+        DeleteAlbumTempFolder();
         TFileList list = files;
         c.arrange();
-        EXPECT_EQ(publishError(list), c.message) << c.name;
+        const std::string error = publishError(list);
+        EXPECT_EQ(error, ReplaceAll(c.message, styleFolder, GetAlbumTempFolder() + "style/")) << c.name;
         EXPECT_EQ(pageFiles(), c.written) << c.name;
         QDir(QString::fromStdString(album() + "index.html")).removeRecursively();
     }

@@ -20,7 +20,7 @@ const std::map<std::string, std::string> kTemplates = {
 
 class StylePackageTest : public ScratchProgramFolders {
 protected:
-    std::string styleFolder() const { return TempFolder + "/album/style/"; }
+    std::string styleFolder() const { return GetAlbumTempFolder() + "style/"; }
     std::string album() const { return dir.file("album/"); }
 
     void packStyle(const std::string& fileName, std::map<std::string, std::string> entries)

@@ -189,11 +189,16 @@ TEST_F(MainWindowTest, FirstCloseWritesTheSettingsFile)
 TEST_F(MainWindowTest, ClosingDeletesTheTemporaryAlbumFolder)
 {
     auto window = MakeWindow();
+    // A folder "album" in the shared temporary folder is not ours to delete.
+    const std::string theirs = TempFolder + "album/";
+    ForceDirectories(theirs + "style");
+    writeFile(theirs + "style/_index.tpl", "theirs");
     const std::string temp = GetAlbumTempFolder();
     ForceDirectories(temp + "style");
     writeFile(temp + "style/_index.tpl", "x");
     window->close();
     EXPECT_FALSE(DirectoryExists(temp));
+    EXPECT_EQ(readFile(theirs + "style/_index.tpl"), "theirs");
     EXPECT_TRUE(dialogs.asked.empty());
 }
 

@@ -136,7 +136,8 @@ TEST_F(WindowPublishTest, ClosingDuringARunStopsTheWorkersAndEndsCleanly)
     EXPECT_TRUE(window->close());
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(window->Publisher().Busy());
-    EXPECT_FALSE(DirectoryExists(GetAlbumTempFolder()));
+    // The run's own temporary album folder went with the window.
+    EXPECT_TRUE(QDir(QString::fromStdString(TempFolder)).entryList({"album-*"}, QDir::AllEntries).isEmpty());
     EXPECT_TRUE(fileExists(home.settingsFolder() + "va.ini"));
     // Whatever the workers still had queued for the window arrives harmlessly.
     QTest::qWait(200);
