@@ -3,6 +3,7 @@
 #include "AppFolders.h"
 #include "CabSTComps.h"
 #include "PathUtils.h"
+#include "StyleList.h"
 #include "SysUtils.h"
 
 std::string ExtractStyle(const std::string& styleName)
@@ -12,7 +13,7 @@ std::string ExtractStyle(const std::string& styleName)
     ForceDirectories(styleFolder);
     TSTCabReader reader;
     // Flags 0: the continuation cabinets of a set are followed.
-    reader.ExtractFiles(ProgramFolder + "styles/" + styleName + ".cab", styleFolder, 0);
+    reader.ExtractFiles(StyleFilePath(ProgramFolder + "styles/", styleName, ".cab"), styleFolder, 0);
     return styleFolder;
 }
 

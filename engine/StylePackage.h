@@ -17,8 +17,9 @@ struct TPageProducers {
     TPageProducer ppImgNav;     // "_imagenav.tpl": picture navigation, pass 2
 };
 
-// Unpacks ProgramFolder + "styles/" + styleName + ".cab" (and the
-// continuation cabinets of its set) into the temporary album folder +
+// Unpacks the style's cabinet, ProgramFolder + "styles/" + styleName +
+// ".cab" with ".cab" in any letter case (StyleFilePath), and the
+// continuation cabinets of its set into the temporary album folder +
 // "style/" and returns that folder, ending in "/". Raises ESTCabinet.
 std::string ExtractStyle(const std::string& styleName);
 

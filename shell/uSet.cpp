@@ -458,5 +458,6 @@ void TfSettings::cbStyleChange()
 {
     if (!fThemePreview)
         return;
-    fThemePreview->LoadPreviewPicture(WithSlash(ProgramFolder) + "styles/" + S(ui->cbStyle->currentText()) + ".jpg");
+    fThemePreview->LoadPreviewPicture(
+        StyleFilePath(WithSlash(ProgramFolder) + "styles/", S(ui->cbStyle->currentText()), ".jpg"));
 }

@@ -1,8 +1,10 @@
 #include "StylePackage.h"
 
+#include "AppFolders.h"
 #include "CabSTComps.h"
 #include "GalleryPages.h"
 #include "GallerySupport.h"
+#include "StyleList.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,6 +73,37 @@ TEST_F(StylePackageTest, MissingCabinet)
         EXPECT_EQ(e.Message().rfind("Cabinet not found [0x0001].\r\n", 0), 0u) << e.Message();
     }
     EXPECT_EQ(readFile(ExtractStyle("my.style") + "_image.tpl"), "picture");
+}
+
+TEST_F(StylePackageTest, EveryListedStyleExtractsWhateverTheCaseOfItsExtension)
+{
+    const auto templatesSaying = [](const std::string& word) {
+        auto entries = kTemplates;
+        entries["_index.tpl"] = word;
+        return entries;
+    };
+    packStyle("UPPER.CAB", templatesSaying("upper"));
+    packStyle("my.Blue.Cab", templatesSaying("blue"));
+    // Two cabinets of one name: the one with ".cab" in lower case when there
+    // is one, else the first in byte order, whatever order the folder lists.
+    packStyle("Two.cAB", templatesSaying("cAB"));
+    packStyle("Two.CAB", templatesSaying("CAB"));
+    packStyle("Three.CAB", templatesSaying("CAB"));
+    packStyle("Three.cab", templatesSaying("cab"));
+    const std::string styles = ProgramFolder + "styles/";
+    writeFile(styles + "UPPER.JPG", "preview");
+    EXPECT_EQ(StyleNames(styles), (std::vector<std::string>{"my.Blue", "Three", "Two", "UPPER"}));
+    for (const auto& [style, word] : std::vector<std::pair<std::string, std::string>>{
+             {"UPPER", "upper"}, {"my.Blue", "blue"}, {"Two", "CAB"}, {"Three", "cab"}}) {
+        DeleteAlbumTempFolder();
+        EXPECT_EQ(readFile(ExtractStyle(style) + "_index.tpl"), word) << style;
+    }
+    EXPECT_EQ(StyleFilePath(styles, "Two", ".cab"), styles + "Two.CAB");
+    // The preview picture beside the cabinet follows the same rule.
+    EXPECT_EQ(StyleFilePath(styles, "UPPER", ".jpg"), styles + "UPPER.JPG");
+    // Only the extension's case is free; a name of another case is no style.
+    EXPECT_EQ(StyleFilePath(styles, "upper", ".cab"), styles + "upper.cab");
+    EXPECT_THROW(ExtractStyle("upper"), ESTCabinet);
 }
 
 TEST_F(StylePackageTest, MissingCabinetWritesNoPage)

@@ -164,3 +164,24 @@ TEST_F(ThemePreviewTest, AnUnreadablePictureIsReportedAndTheOldOneStays)
     EXPECT_TRUE(fThemePreview->isVisible());
     EXPECT_TRUE(fThemePreview->UI().iThemePreview->pixmap().isNull());
 }
+
+TEST_F(ThemePreviewTest, AStyleNamedInUpperCaseIsListedOnceAndShowsItsPicture)
+{
+    // Files from a system that ignores letter case: UPPER.CAB, UPPER.cab
+    // and the preview UPPER.JPG.
+    testsupport::writeFile(program + "styles/UPPER.CAB", "");
+    testsupport::writeFile(program + "styles/UPPER.cab", "");
+    WritePreview("UPPER", Qt::green);
+    ASSERT_EQ(std::rename((program + "styles/UPPER.jpg").c_str(), (program + "styles/UPPER.JPG").c_str()), 0);
+    auto wizard = MakeWizard(true);
+    Ui::TfSettings& ui = wizard->UI();
+    QStringList listed;
+    for (int i = 0; i < ui.cbStyle->count(); ++i)
+        listed << ui.cbStyle->itemText(i);
+    EXPECT_EQ(listed, (QStringList{"default", "midnight", "plain", "UPPER"}));
+    ui.sbPreview->click();
+    ASSERT_NE(fThemePreview, nullptr);
+    EXPECT_TRUE(Near(Shown(), Qt::red));
+    ui.cbStyle->setCurrentIndex(ui.cbStyle->findText("UPPER"));
+    EXPECT_TRUE(Near(Shown(), Qt::green));
+}
