@@ -53,5 +53,22 @@ VA_MESSAGE(SCopyImagesBadParams,
            QT_TRANSLATE_NOOP("PrjConst", "incorrect parameters passed to procedure - CopyImages2tmpFolderFromFilelist"))
 
 VA_MESSAGE(SAlbumFolderAbsent, QT_TRANSLATE_NOOP("PrjConst", "Album folder absent."))
+VA_MESSAGE(SPictureInClearedAlbum,
+           QT_TRANSLATE_NOOP("PrjConst", "The picture \"%1\" lies in the album folder \"%2\", which "
+                                         "\"Clear album folder\" would move to the trash.\r\n"
+                                         "Publishing has not started."))
+VA_MESSAGE(SPictureOverwrittenByImage,
+           QT_TRANSLATE_NOOP("PrjConst", "The picture \"%1\" would be overwritten by the published picture "
+                                         "\"%2\".\r\nPublishing has not started."))
+VA_MESSAGE(SPictureOverwrittenByThumbnail,
+           QT_TRANSLATE_NOOP("PrjConst", "The picture \"%1\" would be overwritten by the thumbnail \"%2\".\r\n"
+                                         "Publishing has not started."))
+VA_MESSAGE(SPictureRenamed,
+           QT_TRANSLATE_NOOP("PrjConst", "The picture \"%1\" would be renamed to \"%2\" "
+                                         "(\"Rename image files\").\r\nPublishing has not started."))
+VA_MESSAGE(SPictureOverwrittenByRenaming,
+           QT_TRANSLATE_NOOP("PrjConst", "The picture \"%1\" would be overwritten by \"%2\" when the published "
+                                         "files are renamed (\"Rename image files\").\r\n"
+                                         "Publishing has not started."))
 
 #undef VA_MESSAGE

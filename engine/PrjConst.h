@@ -32,3 +32,11 @@ std::string SSaveInfoHere();
 std::string SCopyImagesBadParams();
 // A publish run refused for want of an album folder.
 std::string SAlbumFolderAbsent();
+// A publish run refused because it would write over, rename or clear away a
+// picture of the project: %1 is the picture, %2 the album folder or the
+// file the run would write.
+std::string SPictureInClearedAlbum();
+std::string SPictureOverwrittenByImage();
+std::string SPictureOverwrittenByThumbnail();
+std::string SPictureRenamed();
+std::string SPictureOverwrittenByRenaming();

@@ -13,6 +13,7 @@
 #include "JpegMarkers.h"
 #include "PathUtils.h"
 #include "PrjConst.h"
+#include "PublishGuard.h"
 #include "PublishNames.h"
 #include "SysInfo.h"
 #include "SysUtils.h"
@@ -135,6 +136,15 @@ void TPublisher::Start(const TVAProperties& properties, bool renameFiles, bool c
         host_.ShowError(SAlbumFolderAbsent());
         return;
     }
+    // The album folder may hold the project's own pictures; nothing is
+    // written, moved or cleared before that is ruled out.
+    const TFileList viewFiles = host_.ViewFileNames();
+    const std::string touched = PictureTouchedByPublish(viewFiles, properties.TargetFolder,
+                                                        properties.ResizeImages, renameFiles, clearFolder);
+    if (!touched.empty()) {
+        host_.ShowError(touched);
+        return;
+    }
     state_ = TState::Preparing;
     host_.SetActionsEnabled(false, false, false);
     FProperties = properties;
@@ -149,7 +159,7 @@ void TPublisher::Start(const TVAProperties& properties, bool renameFiles, bool c
         const int32_t n = ProcessorCount + 1;
         FRunningWorkers = 0;
         DeleteAlbumTempFolder();
-        FViewFiles = host_.ViewFileNames();
+        FViewFiles = viewFiles;
         FFiles = FViewFiles;
         const std::string folder = withSlashIfNotBlank(FProperties.TargetFolder);
         if (clearFolder)

@@ -2,11 +2,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +18,7 @@
 #include "BrowserOpen.h"
 #include "ImageCodec.h"
 #include "ImageIO.h"
+#include "PathUtils.h"
 #include "Publisher.h"
 #include "PublishNames.h"
 #include "Resample.h"
@@ -606,4 +610,193 @@ TEST(BrowserOpen, StartsTheDesktopHandlerWithThePageAsItsOneArgument)
     EXPECT_EQ(FindExecutableFor("\"" + album + "index.html\""), "");
     OpenInBrowser("\"" + album + "index.html\"");
     qputenv("PATH", savedPath);
+}
+
+namespace {
+
+// Every file below a folder with its content, links as their targets.
+std::map<std::string, std::string> treeOf(const std::string& folder)
+{
+    std::map<std::string, std::string> tree;
+    QDirIterator it(QString::fromStdString(folder), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        const std::string path = entry.filePath().toStdString();
+        tree[path] = entry.isSymLink() ? "-> " + entry.symLinkTarget().toStdString()
+                     : entry.isDir()   ? std::string("folder")
+                                       : readFile(path);
+    }
+    return tree;
+}
+
+} // namespace
+
+TEST_F(PublishTest, ARunThatWouldTouchAPictureOfTheProjectDoesNotStart)
+{
+    const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir.file("data")));
+    const auto jpeg = [&](const std::string& path, int width) {
+        ForceDirectories(ExtractFilePath(path));
+        gallerysupport::writeJpeg(path, width, 48);
+        return path;
+    };
+    struct Case {
+        const char* name;
+        bool resize, rename, clear;
+        std::function<TFileList()> arrange;  // makes the pictures, returns the list
+        std::function<std::string()> message;
+    };
+    const std::string images = album("images/"), thumbnails = album("thumbnails/");
+    const std::vector<Case> cases = {
+        {"PhotosKeptInTheAlbumsImagesFolder", true, false, false,
+         [&] { return TFileList{jpeg(images + "a.jpg", 240), jpeg(images + "b.jpg", 240)}; },
+         [&] {
+             return "The picture \"" + images + "a.jpg\" would be overwritten by the published picture \"" + images
+                    + "a.jpg\".\r\nPublishing has not started.";
+         }},
+        {"APictureInTheThumbnailsFolder", false, false, false,
+         [&] { return TFileList{jpeg(dir.file("pictures/a.jpg"), 64), jpeg(thumbnails + "t.jpg", 240)}; },
+         [&] {
+             return "The picture \"" + thumbnails + "t.jpg\" would be overwritten by the thumbnail \"" + thumbnails
+                    + "t.jpg\".\r\nPublishing has not started.";
+         }},
+        {"RenamingAPictureLeftInPlace", false, true, false,
+         [&] { return TFileList{jpeg(dir.file("pictures/a.jpg"), 64), jpeg(images + "b.jpg", 64)}; },
+         [&] {
+             return "The picture \"" + images + "b.jpg\" would be renamed to \"" + images
+                    + "pic_0001.jpg\" (\"Rename image files\").\r\nPublishing has not started.";
+         }},
+        {"RenamingOntoAPicture", false, true, false,
+         [&] { return TFileList{jpeg(dir.file("pictures/a.jpg"), 64), jpeg(images + "pic_0000.jpg", 64)}; },
+         [&] {
+             return "The picture \"" + images + "pic_0000.jpg\" would be overwritten by \"" + images
+                    + "pic_0000.jpg\" when the published files are renamed (\"Rename image files\").\r\n"
+                      "Publishing has not started.";
+         }},
+        {"ClearingTheFolderThatHoldsThePhotos", false, false, true,
+         [&] { return TFileList{jpeg(dir.file("pictures/a.jpg"), 64), jpeg(images + "b.jpg", 64)}; },
+         [&] {
+             return "The picture \"" + images + "b.jpg\" lies in the album folder \"" + album("")
+                    + "\", which \"Clear album folder\" would move to the trash.\r\nPublishing has not started.";
+         }},
+        {"ClearingAnAlbumFolderReachedThroughALink", false, false, true,
+         [&] {
+             const std::string photo = jpeg(dir.file("site/photos/a.jpg"), 64);
+             ::symlink(dir.file("site").c_str(), dir.file("sitelink").c_str());
+             props.TargetFolder = dir.file("sitelink");
+             return TFileList{photo};
+         },
+         [&] {
+             return "The picture \"" + dir.file("site/photos/a.jpg") + "\" lies in the album folder \""
+                    + dir.file("sitelink/")
+                    + "\", which \"Clear album folder\" would move to the trash.\r\nPublishing has not started.";
+         }},
+        {"AHardLinkOfAPictureWhereAnotherIsCopied", false, false, false,
+         [&] {
+             // images/b.jpg is x.jpg under a second name; b.jpg of the
+             // project, another photo, would be copied over it in place.
+             const std::string x = jpeg(dir.file("pictures/x.jpg"), 64);
+             ForceDirectories(images);
+             ::link(x.c_str(), (images + "b.jpg").c_str());
+             return TFileList{x, jpeg(dir.file("other/b.jpg"), 50)};
+         },
+         [&] {
+             return "The picture \"" + dir.file("pictures/x.jpg") + "\" would be overwritten by the published picture \""
+                    + images + "b.jpg\".\r\nPublishing has not started.";
+         }},
+        {"ImagesFolderLinkedToThePhotos", true, false, false,
+         [&] {
+             const std::string photo = jpeg(dir.file("photos/a.jpg"), 64);
+             ForceDirectories(album(""));
+             ::symlink(dir.file("photos").c_str(), album("images").c_str());
+             return TFileList{photo};
+         },
+         [&] {
+             return "The picture \"" + dir.file("photos/a.jpg") + "\" would be overwritten by the published picture \""
+                    + images + "a.jpg\".\r\nPublishing has not started.";
+         }},
+        {"AnotherPictureOfTheSameNameCopiedOverOneInPlace", false, false, false,
+         [&] { return TFileList{jpeg(images + "a.jpg", 64), jpeg(images + "a.jpg", 64), jpeg(dir.file("other/a.jpg"), 50)}; },
+         [&] {
+             return "The picture \"" + images + "a.jpg\" would be overwritten by the published picture \"" + images
+                    + "a.jpg\".\r\nPublishing has not started.";
+         }},
+    };
+    const TVAProperties savedProps = props;
+    for (const Case& c : cases) {
+        for (const char* folder : {"album", "pictures", "other", "photos", "site", "sitelink", "data"}) {
+            QFile::remove(QString::fromStdString(dir.file(folder)));  // a link
+            QDir(QString::fromStdString(dir.file(folder))).removeRecursively();
+        }
+        props = savedProps;
+        host.errors.clear();
+        host.files = c.arrange();
+        props.ResizeImages = c.resize;
+        const auto before = treeOf(dir.path());
+        TPublisher publisher(host);
+        publisher.Start(props, c.rename, c.clear);
+        EXPECT_FALSE(publisher.Busy()) << c.name;
+        processUntil([&] { return !publisher.Busy(); });
+        EXPECT_EQ(host.errors, std::vector<std::string>{c.message()}) << c.name;
+        EXPECT_TRUE(host.Idle()) << c.name;
+        EXPECT_TRUE(treeOf(dir.path()) == before) << c.name << ": something was written, moved or cleared";
+        EXPECT_TRUE(host.opened.empty()) << c.name;
+    }
+    qputenv("XDG_DATA_HOME", savedData);
+}
+
+TEST_F(PublishTest, PicturesBesideWhatTheRunWritesArePublishedAndLeftAsTheyAre)
+{
+    // Photos in the album folder's root, a picture in images/ whose published
+    // name is another file's, and the same picture twice at its published
+    // place with resizing off: nothing of the project is written over.
+    ForceDirectories(album("images"));
+    const std::string root = album("root.jpg");
+    gallerysupport::writeJpeg(root, 64, 48);
+    TBitmap bitmap;
+    bitmap.Allocate(40, 30, 3);
+    const std::string png = album("images/drawing.png");
+    WriteFileBytes(png, PngCodec().Encode(bitmap, TPictureMeta()));
+    const std::string inPlace = album("images/p0.jpg");
+    gallerysupport::writeJpeg(inPlace, 64, 48);
+    const std::map<std::string, std::string> before = {
+        {root, readFile(root)}, {png, readFile(png)}, {inPlace, readFile(inPlace)}};
+    for (const bool resize : {false, true}) {
+        props.ResizeImages = resize;
+        host.files = resize ? TFileList{root, png} : TFileList{root, png, inPlace, inPlace};
+        TPublisher publisher(host);
+        publish(publisher);
+        EXPECT_TRUE(host.errors.empty()) << host.errors.front();
+        for (const auto& [path, bytes] : before)
+            EXPECT_TRUE(readFile(path) == bytes) << path << (resize ? " resized" : "");
+        EXPECT_EQ(FileTypeOfFile(album("images/drawing.jpg")), TImageFileType::JPEG);
+        EXPECT_TRUE(fileExists(album("index.html")));
+    }
+}
+
+TEST_F(PublishTest, TheRunLeavesAFolderNamedAlbumInTheTemporaryFolderAlone)
+{
+    // Under a shared temporary folder "album" may be anyone's.
+    const std::string theirs = WithSlash(TempFolder) + "album/";
+    ForceDirectories(theirs + "style");
+    writeFile(theirs + "style/_index.tpl", "theirs");
+    host.files = makePictures(2);
+    TPublisher publisher(host);
+    publish(publisher);
+    EXPECT_TRUE(host.errors.empty()) << host.errors.front();
+    EXPECT_TRUE(fileExists(album("index.html")));
+    EXPECT_EQ(readFile(theirs + "style/_index.tpl"), "theirs");
+    // The style went into a folder of the run's own, readable by this user only.
+    const std::string ours = GetAlbumTempFolder();
+    EXPECT_NE(ours, theirs);
+    EXPECT_TRUE(fileExists(ours + "style/_index.tpl"));
+    struct stat st {};
+    ASSERT_EQ(::stat(ours.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    // The next run starts from an empty folder of its own, and theirs stays.
+    publish(publisher);
+    EXPECT_EQ(readFile(theirs + "style/_index.tpl"), "theirs");
+    EXPECT_FALSE(DirectoryExists(ours)) << "the first run's folder went at the second Start";
+    DeleteAlbumTempFolder();
 }

@@ -144,3 +144,27 @@ TEST_F(WindowPublishTest, ClosingDuringARunStopsTheWorkersAndEndsCleanly)
     window.reset();
     QTest::qWait(50);
 }
+
+TEST_F(WindowPublishTest, StartRefusesToWriteOverTheProjectsOwnPhotos)
+{
+    // The photos are kept in the album folder's images folder, where the
+    // published pictures would go.
+    ForceDirectories(Album("images"));
+    const std::string photo = Album("images/photo.jpg");
+    testsupport::WriteJpeg(photo, testsupport::PhotoLike(640, 480));
+    const std::string before = readFile(photo);
+    window->UI().iemv->AppendImage(QString::fromStdString(photo));
+    window->EnableProjectActions();
+
+    window->UI().aStart->trigger();
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_EQ(dialogs.errors.size(), 1u);
+    EXPECT_EQ(dialogs.errors[0].toStdString(), "The picture \"" + photo
+                                                   + "\" would be overwritten by the published picture \"" + photo
+                                                   + "\".\r\nPublishing has not started.");
+    EXPECT_TRUE(readFile(photo) == before) << "the photo changed";
+    EXPECT_FALSE(DirectoryExists(Album("thumbnails")));
+    EXPECT_TRUE(window->UI().aStart->isEnabled());
+    EXPECT_FALSE(window->UI().aStop->isEnabled());
+    EXPECT_TRUE(handler.Arguments(0).empty()) << "no gallery opened";
+}
