@@ -5,16 +5,107 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "SysUtils.h"
+
+namespace {
+
+[[noreturn]] void raiseOpenError(const std::string& path, const std::string& text)
+{
+    throw EFOpenError("Cannot open file \"" + ExpandFileName(path) + "\". " + text);
+}
+
+// Empty for a regular file; else what the entry is, in the system's style.
+std::string notRegularText(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return {};
+    if (S_ISDIR(mode))
+        return SysErrorMessage(EISDIR);
+    if (S_ISFIFO(mode))
+        return "Is a named pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "Is a device";
+    if (S_ISSOCK(mode))
+        return "Is a socket";
+    return "Is not a regular file";
+}
+
+} // namespace
+
+TReadOnlyFile::TReadOnlyFile(const std::string& path) : path_(path)
+{
+    // Opening some devices does something by itself: look first. The look
+    // and the open are two steps, so what was opened is looked at again.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        if (const std::string text = notRegularText(st.st_mode); !text.empty())
+            raiseOpenError(path, text);
+    }
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0)
+        raiseOpenError(path, SysErrorMessage(errno));
+    if (::fstat(fd_, &status_) != 0) {
+        const int error = errno;
+        ::close(fd_);
+        raiseOpenError(path, SysErrorMessage(error));
+    }
+    if (const std::string text = notRegularText(status_.st_mode); !text.empty()) {
+        ::close(fd_);
+        raiseOpenError(path, text);
+    }
+}
+
+bool IsRegularFile(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+TReadOnlyFile::~TReadOnlyFile()
+{
+    ::close(fd_);
+}
+
+size_t TReadOnlyFile::ReadAt(uint64_t offset, void* buffer, size_t count) const
+{
+    if (offset >= Size())
+        return 0;
+    count = size_t(std::min<uint64_t>(count, Size() - offset));
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(fd_, static_cast<char*>(buffer) + done, count - done, off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            raiseOpenError(path_, SysErrorMessage(errno));
+        if (n == 0)
+            break;
+        done += size_t(n);
+    }
+    return done;
+}
+
+std::vector<uint8_t> TReadOnlyFile::ReadPrefix(size_t limit) const
+{
+    // Straight into the buffer: pictures are read under the file lock, so
+    // every copy counts.
+    std::vector<uint8_t> bytes(size_t(std::min<uint64_t>(Size(), limit)));
+    bytes.resize(ReadAt(0, bytes.data(), bytes.size()));
+    return bytes;
+}
 
 namespace {
 
@@ -87,39 +178,38 @@ void DeleteTreeForced(const std::string& path)
 
 bool CopyFileContents(const std::string& from, const std::string& to, bool failIfExists)
 {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return false;
-    struct stat st;
-    if (::fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(in);
+    std::optional<TReadOnlyFile> in;
+    try {
+        in.emplace(from);
+    } catch (const EFOpenError&) {
         return false;
     }
+    const struct stat& st = in->Status();
     const int mode = O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC);
     const int out = ::open(to.c_str(), mode, st.st_mode & 0777);
-    if (out < 0) {
-        ::close(in);
+    if (out < 0)
         return false;
-    }
     char buf[1 << 16];
     bool ok = true;
-    while (ok) {
-        const ssize_t n = ::read(in, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = n == 0;
+    for (uint64_t offset = 0; ok && offset < in->Size();) {
+        size_t n = 0;
+        try {
+            n = in->ReadAt(offset, buf, sizeof buf);
+        } catch (const EFOpenError&) {
+            ok = false;
             break;
         }
-        for (ssize_t done = 0; done < n && ok;) {
-            const ssize_t w = ::write(out, buf + done, size_t(n - done));
+        if (n == 0)
+            break;  // it shrank meanwhile
+        offset += n;
+        for (size_t done = 0; done < n && ok;) {
+            const ssize_t w = ::write(out, buf + done, n - done);
             if (w < 0 && errno != EINTR)
                 ok = false;
             else if (w > 0)
-                done += w;
+                done += size_t(w);
         }
     }
-    ::close(in);
     if (ok) {
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
         ::futimens(out, times);

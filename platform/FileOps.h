@@ -3,7 +3,50 @@
 // copies that replace, and whole-file writes that never lose the old file.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <sys/stat.h>
+#include <vector>
+
+// A file opened to read its bytes: a picture, a template, a copy's source.
+// It is opened without waiting, since a named pipe with no writer (or a
+// device) would hold open() for ever, and it is taken only when it is a
+// regular file. Its size is taken at that moment and nothing beyond it is
+// read, so a file that grows meanwhile, or a link to an endless device,
+// cannot keep a reader going. Closed when the object goes.
+class TReadOnlyFile {
+public:
+    // Raises EFOpenError "Cannot open file "PATH". TEXT" with the expanded
+    // path and the system's text; for an entry that is no regular file the
+    // text says what it is ("Is a directory", "Is a named pipe", "Is a
+    // device", "Is a socket"). A device is refused before it is opened.
+    explicit TReadOnlyFile(const std::string& path);
+    ~TReadOnlyFile();
+    TReadOnlyFile(const TReadOnlyFile&) = delete;
+    TReadOnlyFile& operator=(const TReadOnlyFile&) = delete;
+
+    int Handle() const { return fd_; }
+    // The size when the file was opened.
+    uint64_t Size() const { return uint64_t(status_.st_size); }
+    // Mode, owner and times when the file was opened.
+    const struct stat& Status() const { return status_; }
+
+    // Reads up to count bytes from the offset, never beyond Size(); fewer
+    // when the file ended sooner (it shrank). A failed read raises
+    // EFOpenError in the form above.
+    size_t ReadAt(uint64_t offset, void* buffer, size_t count) const;
+    // The bytes from the start, at most limit of them and at most Size().
+    std::vector<uint8_t> ReadPrefix(size_t limit) const;
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    struct stat status_ {};
+};
+
+// True when the path leads (through links too) to a regular file: one
+// that TReadOnlyFile takes.
+bool IsRegularFile(const std::string& path);
 
 // Moves a file or folder into the freedesktop trash; false when that is
 // not possible (nothing is deleted then).
@@ -16,7 +59,8 @@ void DeleteTreeForced(const std::string& path);
 
 // Copies a file with its permission bits and modification time. With
 // failIfExists an existing target makes it fail (nothing is touched);
-// otherwise the target is replaced. False on failure.
+// otherwise the target is replaced. Only a regular file is copied, and only
+// as many bytes as it held when it was opened. False on failure.
 bool CopyFileContents(const std::string& from, const std::string& to, bool failIfExists);
 
 // Replaces the file's content as a whole. The bytes go to a new file in the

@@ -6,6 +6,7 @@
 
 #include "BusyCursor.h"
 #include "Dialogs.h"
+#include "FileOps.h"
 #include "SearchInfo.h"
 #include "SysUtils.h"
 #include "PictureListEditor.h"
@@ -140,9 +141,10 @@ void TPictureSearch::StopIfRequested() const
 void TPictureSearch::ftSearchFound(const std::string& Foundfile, bool IsDirectory)
 {
     StopIfRequested();
-    // The walk reports folders whose names end in ".jpg" too; they hold no
-    // search information.
-    if (IsDirectory)
+    // The walk reports folders whose names end in ".jpg" too, and named
+    // pipes and devices: they hold no search information (and a pipe would
+    // have the reader wait for a writer).
+    if (IsDirectory || !IsRegularFile(Foundfile))
         return;
     TSearchInfo info;
     ReadSearchInfo(Foundfile, info.Name, info.Keywords, info.Category);

@@ -1,11 +1,6 @@
 #include "ImageIO.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "FileOps.h"
 
@@ -14,63 +9,6 @@ namespace {
 std::string FileErrorText(const char* what, const std::string& path, int error)
 {
     return std::string(what) + " \"" + ExpandFileName(path) + "\". " + SysErrorMessage(error);
-}
-
-// Closes the descriptor when the scope ends, however it ends.
-class TFileHandle {
-public:
-    explicit TFileHandle(int fd) : fd_(fd) {}
-    ~TFileHandle()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    TFileHandle(const TFileHandle&) = delete;
-    TFileHandle& operator=(const TFileHandle&) = delete;
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-} // namespace
-
-namespace {
-
-// At most limit bytes from the start of the file.
-std::vector<uint8_t> ReadFilePrefix(const std::string& path, size_t limit)
-{
-    TFileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    const auto fail = [&path](int error) { return EFOpenError(FileErrorText("Cannot open file", path, error)); };
-    if (file.Get() < 0)
-        throw fail(errno);
-    struct stat st {};
-    if (::fstat(file.Get(), &st) != 0)
-        throw fail(errno);
-    if (S_ISDIR(st.st_mode))
-        throw fail(EISDIR);
-    // Read straight into the buffer: pictures are read under the file lock,
-    // so every copy counts. A file that grows meanwhile, or has no size,
-    // goes on in chunks.
-    std::vector<uint8_t> bytes(S_ISREG(st.st_mode) ? std::min(size_t(st.st_size), limit) : 0);
-    size_t done = 0;
-    uint8_t chunk[65536];
-    while (done < limit) {
-        const bool inPlace = done < bytes.size();
-        const ssize_t n = inPlace ? ::read(file.Get(), bytes.data() + done, bytes.size() - done)
-                                  : ::read(file.Get(), chunk, std::min(sizeof chunk, limit - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw fail(errno);
-        if (n == 0)
-            break;
-        if (!inPlace)
-            bytes.insert(bytes.end(), chunk, chunk + n);
-        done += size_t(n);
-    }
-    bytes.resize(done);
-    return bytes;
 }
 
 // The end of a JPEG's scan header within the bytes: everything its header
@@ -109,7 +47,7 @@ size_t JpegHeaderEnd(const std::vector<uint8_t>& bytes)
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path)
 {
-    return ReadFilePrefix(path, SIZE_MAX);
+    return TReadOnlyFile(path).ReadPrefix(SIZE_MAX);
 }
 
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes)
@@ -121,14 +59,12 @@ void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 TImageFileType FileTypeOfFile(const std::string& path)
 {
     uint8_t head[kSignatureBytes];
-    ssize_t n = -1;
-    TFileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.Get() >= 0) {
-        do
-            n = ::read(file.Get(), head, sizeof head);
-        while (n < 0 && errno == EINTR);
+    try {
+        const size_t n = TReadOnlyFile(path).ReadAt(0, head, sizeof head);
+        return FileTypeOfPicture(path, head, n);
+    } catch (const EFOpenError&) {
+        return FileTypeOfPath(path);
     }
-    return n < 0 ? FileTypeOfPath(path) : FileTypeOfPicture(path, head, size_t(n));
 }
 
 void TImageIO::LoadFromFile(const std::string& path, const TDecodeRequest& request)
@@ -152,13 +88,14 @@ void TImageIO::ReadInfoFromFile(const std::string& path)
     // before its first scan. Anything else, or a header that does not end
     // within the first part, is read whole.
     constexpr size_t kHeadBytes = 256 * 1024;
-    std::vector<uint8_t> bytes = ReadFilePrefix(path, kHeadBytes);
+    const TReadOnlyFile file(path);
+    std::vector<uint8_t> bytes = file.ReadPrefix(kHeadBytes);
     if (bytes.size() == kHeadBytes) {
         const bool jpeg = FileTypeOfPicture(path, bytes.data(), bytes.size()) == TImageFileType::JPEG;
         if (const size_t end = jpeg ? JpegHeaderEnd(bytes) : 0)
             bytes.resize(end);
         else
-            bytes = ReadFileBytes(path);
+            bytes = file.ReadPrefix(SIZE_MAX);
     }
     params_ = CodecFor(FileTypeOfPicture(path, bytes.data(), bytes.size())).ReadInfo(bytes.data(), bytes.size());
 }

@@ -10,8 +10,9 @@
 
 #include "ImageCodec.h"
 
-// The whole file. Raises EFOpenError "Cannot open file "PATH". TEXT" with
-// the expanded path and the system's text.
+// The whole file, as large as it was when opened; only a regular file is
+// read (TReadOnlyFile). Raises EFOpenError "Cannot open file "PATH". TEXT"
+// with the expanded path and the system's text.
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 // Creates or replaces the file with the bytes; an existing file is replaced
 // as a whole (ReplaceFileContents), so a failed write leaves it as it was.
@@ -19,7 +20,8 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // The type whose reader reads the file (FileTypeOfPicture over its first
-// bytes); by the extension alone when the file cannot be read.
+// bytes); by the extension alone when the file cannot be read or is no
+// regular file.
 TImageFileType FileTypeOfFile(const std::string& path);
 
 class TImageIO {

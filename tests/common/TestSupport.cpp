@@ -10,6 +10,7 @@
 #include <fstream>
 #include <pthread.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace testsupport {
@@ -50,6 +51,15 @@ void writeFile(const std::string& path, const std::string& bytes)
 }
 
 bool fileExists(const std::string& path) { return QFileInfo::exists(QString::fromStdString(path)); }
+
+std::vector<NotAFile> makeNotFiles(const std::string& folder, const std::string& extension)
+{
+    const std::string pipe = folder + "/pipe" + extension;
+    const std::string zero = folder + "/zero" + extension;
+    if (::mkfifo(pipe.c_str(), 0644) != 0 || ::symlink("/dev/zero", zero.c_str()) != 0)
+        throw std::runtime_error("cannot make the special files in " + folder);
+    return {{pipe, "Is a named pipe"}, {zero, "Is a device"}};
+}
 
 std::vector<std::string> folderEntries(const std::string& path)
 {

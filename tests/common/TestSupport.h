@@ -48,6 +48,16 @@ private:
     void (*oldHandler_)(int) = nullptr;
 };
 
+// Entries named like pictures that are no files, made in a folder: a named
+// pipe that no one writes (opened the usual way, it waits for ever) and a
+// link to /dev/zero (read the usual way, it never ends). Text is what a
+// refused open's message ends with.
+struct NotAFile {
+    std::string Path;
+    std::string Text;
+};
+std::vector<NotAFile> makeNotFiles(const std::string& folder, const std::string& extension = ".jpg");
+
 // Runs a program and waits for it; returns its exit code (-1 when it could
 // not be started). Standard output is returned through out when given.
 int runProgram(const std::string& program, const std::vector<std::string>& args,

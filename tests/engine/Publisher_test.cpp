@@ -443,19 +443,32 @@ TEST_F(PublishTest, PublishedCopiesAreUprightInEveryViewerAndKeepTheirExif)
 
 TEST_F(PublishTest, AnUnreadablePictureEndsTheRunWithItsMessage)
 {
-    host.files = makePictures(6);
-    host.files[3] = dir.file("pictures/missing.jpg");
-    TPublisher publisher(host);
-    publisher.ProcessorCount = 1;
-    publish(publisher);
-    ASSERT_EQ(host.errors.size(), 1u);
-    EXPECT_NE(host.errors[0].find("Cannot open file \"" + dir.file("pictures/missing.jpg") + "\""),
-              std::string::npos)
-        << host.errors[0];
-    EXPECT_TRUE(host.Idle());
-    EXPECT_EQ(host.bar.position, 0);
-    EXPECT_FALSE(fileExists(album("index.html")));
-    EXPECT_TRUE(host.opened.empty());
+    // A missing picture, and names of pictures that are no files: a named
+    // pipe no one writes, a link to an endless device. With resizing off
+    // the JPEG copies read them too.
+    std::vector<testsupport::NotAFile> unreadable = testsupport::makeNotFiles(dir.file("pictures"));
+    unreadable.insert(unreadable.begin(), {dir.file("pictures/missing.jpg"), "No such file or directory"});
+    for (const bool resize : {true, false}) {
+        for (const testsupport::NotAFile& entry : unreadable) {
+            SCOPED_TRACE(entry.Path + (resize ? "" : " not resized"));
+            QDir(QString::fromStdString(album(""))).removeRecursively();
+            host.errors.clear();
+            host.files = makePictures(6);
+            host.files[3] = entry.Path;
+            props.ResizeImages = resize;
+            TPublisher publisher(host);
+            publisher.ProcessorCount = 1;
+            publish(publisher);
+            ASSERT_EQ(host.errors.size(), 1u);
+            EXPECT_NE(host.errors[0].find("Cannot open file \"" + entry.Path + "\". " + entry.Text), std::string::npos)
+                << host.errors[0];
+            EXPECT_TRUE(host.Idle());
+            EXPECT_EQ(host.bar.position, 0);
+            EXPECT_FALSE(fileExists(album("index.html")));
+            EXPECT_FALSE(fileExists(album("images/" + ExtractFileName(entry.Path))));
+            EXPECT_TRUE(host.opened.empty());
+        }
+    }
 }
 
 TEST_F(PublishTest, AWorkerThatCannotStartEndsTheRunWithItsMessage)

@@ -1,6 +1,7 @@
 // A folder of damaged pictures (truncated, bytes flipped, a huge declared
 // size, zero bytes, the wrong extension) gives clear errors and never a
-// crash, a hang or an absurd allocation. Also built with AddressSanitizer
+// crash, a hang or an absurd allocation; so do names of pictures that are
+// no files at all (a named pipe, a link to an endless device). Also built with AddressSanitizer
 // and UBSan (the imaging_damaged_asan test).
 #include <gtest/gtest.h>
 
@@ -9,7 +10,10 @@
 #include <cstring>
 #include <functional>
 
+#include "FileOps.h"
+#include "ImageIO.h"
 #include "ImagingTestSupport.h"
+#include "JpegTransform.h"
 
 using namespace imagingtest;
 
@@ -369,6 +373,43 @@ TEST(UnreadableFormats, SayWhichFormat)
         } catch (const EImageError& e) {
             EXPECT_EQ(e.Message(), message);
         }
+    }
+}
+
+// Every way the imaging layer reads a file refuses an entry that is no
+// regular file at once, with the open error's message, instead of waiting
+// for a writer or reading without end; nothing is created or written.
+TEST(NotFiles, EveryReaderRefusesThemAtOnce)
+{
+    testsupport::ScratchDir dir;
+    const std::vector<std::pair<std::string, std::function<void(const std::string&)>>> readers = {
+        {"ReadFileBytes", [](const std::string& path) { ReadFileBytes(path); }},
+        {"LoadFromFile",
+         [](const std::string& path) {
+             TBitmap bitmap;
+             TImageIO(bitmap).LoadFromFile(path, TDecodeRequest{120, 120});
+         }},
+        {"ReadInfoFromFile",
+         [](const std::string& path) {
+             TBitmap bitmap;
+             TImageIO(bitmap).ReadInfoFromFile(path);
+         }},
+        {"TransformJpegFile", [](const std::string& path) { TransformJpegFile(path, TJpegTransform::Rotate90); }},
+        {"TReadOnlyFile", [](const std::string& path) { TReadOnlyFile file(path); }},
+    };
+    for (const testsupport::NotAFile& entry : testsupport::makeNotFiles(dir.path())) {
+        for (const auto& [name, read] : readers) {
+            try {
+                read(entry.Path);
+                ADD_FAILURE() << name << " read " << entry.Path;
+            } catch (const EFOpenError& e) {
+                EXPECT_EQ(e.Message(), "Cannot open file \"" + entry.Path + "\". " + entry.Text) << name;
+            }
+        }
+        // The type of what cannot be read comes from its name.
+        EXPECT_EQ(FileTypeOfFile(entry.Path), TImageFileType::JPEG);
+        EXPECT_FALSE(CopyFileContents(entry.Path, dir.file("copy.jpg"), false));
+        EXPECT_FALSE(testsupport::fileExists(dir.file("copy.jpg")));
     }
 }
 

@@ -138,3 +138,38 @@ TEST(WriteWholeFile, NewFileIsRemovedWhenWritingFails)
     EXPECT_EQ(readFile(file), text);
     EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"page.html"}));
 }
+
+TEST(TReadOnlyFile, ReadsTheFileAsLargeAsItWasWhenOpened)
+{
+    ScratchDir dir;
+    const std::string file = dir.file("photo.jpg");
+    writeFile(file, "abcdef");
+    const TReadOnlyFile opened(file);
+    EXPECT_EQ(opened.Size(), 6u);
+    // A writer that goes on appending cannot keep the reader going.
+    writeFile(file, "abcdef" + std::string(100000, 'x'));
+    std::vector<uint8_t> bytes = opened.ReadPrefix(SIZE_MAX);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "abcdef");
+    char buf[16];
+    EXPECT_EQ(opened.ReadAt(4, buf, sizeof buf), 2u);
+    EXPECT_EQ(opened.ReadAt(6, buf, sizeof buf), 0u);
+    // One that shrank gives what is left.
+    ASSERT_EQ(::truncate(file.c_str(), 2), 0);
+    bytes = opened.ReadPrefix(4);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "ab");
+}
+
+TEST(CopyFileContents, CopiesOnlyRegularFiles)
+{
+    ScratchDir dir;
+    const std::string file = dir.file("a.jpg");
+    const std::string bytes(200000, 'a');
+    writeFile(file, bytes);
+    ASSERT_TRUE(CopyFileContents(file, dir.file("b.jpg"), true));
+    EXPECT_EQ(readFile(dir.file("b.jpg")), bytes);
+    EXPECT_FALSE(CopyFileContents(file, dir.file("b.jpg"), true)) << "it exists";
+    EXPECT_FALSE(CopyFileContents(dir.path(), dir.file("c.jpg"), false));
+    for (const NotAFile& entry : makeNotFiles(dir.path()))
+        EXPECT_FALSE(CopyFileContents(entry.Path, dir.file("c.jpg"), false)) << entry.Path;
+    EXPECT_FALSE(fileExists(dir.file("c.jpg")));
+}

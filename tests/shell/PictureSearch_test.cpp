@@ -355,6 +355,20 @@ TEST_F(PictureSearchTest, OnlyTheMetadataOfAFoundPictureIsRead)
     EXPECT_TRUE(dialogs.errors.empty());
 }
 
+TEST_F(PictureSearchTest, EntriesThatAreNoFilesAreSkipped)
+{
+    // A named pipe would hold the walk for ever, a link to an endless
+    // device would be read without end; neither holds information.
+    Ours("a.jpg", "sea");
+    makeNotFiles(root);
+    Ours("z.jpg", "sea");
+    Fields("sea", "", "", root);
+    ui().aSearch->trigger();
+    EXPECT_EQ(Results(), (std::vector<std::string>{"a.jpg", "z.jpg"}));
+    EXPECT_TRUE(dialogs.errors.empty());
+    EXPECT_TRUE(ui().aSearch->isEnabled());
+}
+
 TEST_F(PictureSearchTest, ADamagedPictureEndsTheSearchInOrder)
 {
     Ours("a.jpg", "sea");

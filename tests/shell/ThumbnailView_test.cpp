@@ -288,17 +288,21 @@ TEST_F(ThumbnailViewTest, UnreadableFilesShowThePlaceholder)
     Append(dir.file("broken.jpg"));
     Append(dir.file("missing.jpg"));
     Append(dir.file("truncated.png"));
+    // Names of pictures that are no files: the loading neither waits for a
+    // writer nor reads without end.
+    for (const NotAFile& entry : makeNotFiles(dir.path()))
+        Append(entry.Path);
     Append(good);
     Show();
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 6; ++i)
         ASSERT_TRUE(WaitReady(i));
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
         EXPECT_TRUE(view->ImageUnreadable(i)) << i;
         EXPECT_TRUE(view->ImageThumbnail(i).isNull()) << i;
         int w = 0, h = 0, depth = 0;
         EXPECT_FALSE(view->ImageOriginalInfo(i, w, h, depth)) << i;
     }
-    EXPECT_FALSE(view->ImageUnreadable(3));
+    EXPECT_FALSE(view->ImageUnreadable(5));
 
     // The placeholder is drawn where the picture would be; a white picture
     // leaves its box white.
@@ -310,9 +314,9 @@ TEST_F(ThumbnailViewTest, UnreadableFilesShowThePlaceholder)
                 count += qGray(shot.pixel(x, y)) < 200;
         return count;
     };
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 5; ++i)
         EXPECT_GT(darkPixels(PictureBox(i)), 30) << i;
-    EXPECT_EQ(darkPixels(PictureBox(3)), 0);
+    EXPECT_EQ(darkPixels(PictureBox(5)), 0);
 }
 
 TEST_F(ThumbnailViewTest, AChangedFileIsMadeAgain)
