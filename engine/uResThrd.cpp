@@ -25,9 +25,10 @@ void TReszeThread::Execute()
     FFileMutex->SetIdentifier("FILEOPERATION");
     FFileMutex->WaitInfinite = false;
 
+    TFileBuffer buffer;
     for (int32_t i = FProps.FirstIndex; i <= FProps.LastIndex; ++i) {
         CheckSuspended();
-        ProcessPicture(i);
+        ProcessPicture(i, buffer);
         // The main thread steps the bar when it gets to it; the worker does
         // not wait for that.
         Queue([this] { UpdateProgress(); });
@@ -39,22 +40,25 @@ void TReszeThread::Execute()
 void TReszeThread::WriteUnderLock(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     TSyncMutexGuard guard(*FFileMutex);
-    WriteFileBytes(path, bytes);
+    // Published files are made again by the next run: not worth a flush.
+    WriteFileBytes(path, bytes, TFlush::Lazily);
 }
 
-void TReszeThread::ProcessPicture(int32_t index)
+void TReszeThread::ProcessPicture(int32_t index, TFileBuffer& buffer)
 {
     TVAProperties& s = FProps.AlbumSettings;
     std::string source;
-    std::vector<uint8_t> bytes;
     {
+        // Only the copy of the file's bytes is made under the lock.
         TSyncMutexGuard guard(*FFileMutex);
         source = FProps.FileList->at(size_t(index));
-        bytes = ReadFileBytes(source);
+        buffer.ReadFile(source);
     }
-    const TImageFileType type = FileTypeOfPicture(source, bytes.data(), bytes.size());
+    const uint8_t* const bytes = buffer.Data();
+    const size_t byteCount = buffer.Size();
+    const TImageFileType type = FileTypeOfPicture(source, bytes, byteCount);
     const TImageCodec& codec = CodecFor(type);
-    const TPictureInfo header = codec.ReadInfo(bytes.data(), bytes.size());
+    const TPictureInfo header = codec.ReadInfo(bytes, byteCount);
 
     if (s.SmartResize) {
         const bool landscape = header.Width > header.Height;
@@ -82,9 +86,7 @@ void TReszeThread::ProcessPicture(int32_t index)
     }
     TBitmap bitmap;
     TPictureInfo info;
-    codec.Decode(bytes.data(), bytes.size(), request, bitmap, info);
-    bytes.clear();
-    bytes.shrink_to_fit();
+    codec.Decode(bytes, byteCount, request, bitmap, info);
     if (bitmap.HasAlpha())
         GrayTransparentPixels(bitmap);
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 
+#include "ImageIO.h"
 #include "PublishHost.h"
 #include "TThread.h"
 #include "VATypes.h"
@@ -29,7 +30,9 @@ protected:
     void Execute() override;
 
 private:
-    void ProcessPicture(int32_t index);
+    // source: the memory the worker reads its pictures' files into, kept
+    // from picture to picture.
+    void ProcessPicture(int32_t index, TFileBuffer& source);
     void WriteUnderLock(const std::string& path, const std::vector<uint8_t>& bytes);
     void UpdateProgress();
 

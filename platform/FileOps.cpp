@@ -291,7 +291,7 @@ int writeInPlace(const std::string& target, const void* data, size_t size)
 
 } // namespace
 
-int ReplaceFileContents(const std::string& path, const void* data, size_t size)
+int ReplaceFileContents(const std::string& path, const void* data, size_t size, TFlush flush)
 {
     if (path.empty())
         return ENOENT;
@@ -325,7 +325,7 @@ int ReplaceFileContents(const std::string& path, const void* data, size_t size)
     }
     if (error == 0)
         error = writeAll(fd, data, size);
-    if (error == 0 && ::fsync(fd) != 0)
+    if (error == 0 && flush == TFlush::ToDisk && ::fsync(fd) != 0)
         error = errno;
     if (::close(fd) != 0 && error == 0)
         error = errno;
@@ -335,6 +335,8 @@ int ReplaceFileContents(const std::string& path, const void* data, size_t size)
         ::unlink(temporary.c_str());
         return error;
     }
+    if (flush == TFlush::Lazily)
+        return 0;
     // The rename itself reaches the disk with the folder.
     const int folder = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
@@ -344,11 +346,11 @@ int ReplaceFileContents(const std::string& path, const void* data, size_t size)
     return 0;
 }
 
-int WriteWholeFile(const std::string& path, const void* data, size_t size)
+int WriteWholeFile(const std::string& path, const void* data, size_t size, TFlush flush)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
-        return errno == EEXIST ? ReplaceFileContents(path, data, size) : errno;
+        return errno == EEXIST ? ReplaceFileContents(path, data, size, flush) : errno;
     int error = writeAll(fd, data, size);
     if (::close(fd) != 0 && error == 0)
         error = errno;

@@ -63,18 +63,24 @@ void DeleteTreeForced(const std::string& path);
 // as many bytes as it held when it was opened. False on failure.
 bool CopyFileContents(const std::string& from, const std::string& to, bool failIfExists);
 
+// Whether a replacing write waits until the new content is on the disk
+// before it takes the old one's place. Files that can be made again any
+// time (a published album) need not: the flush costs more than the write.
+enum class TFlush { ToDisk, Lazily };
+
 // Replaces the file's content as a whole. The bytes go to a new file in the
-// same folder, which is flushed to disk and only then renamed over the old
-// one, so the old content stays whole until the new one is complete: a full
+// same folder, which is flushed to disk (unless flush says Lazily) and only
+// then renamed over the old one, so the old content stays whole until the
+// new one is complete: a full
 // disk, a folder that refuses new files or an error half way leave it as it
 // was, and the new file is removed again. The result keeps an existing
 // file's permission bits and, where the system allows, its owner and group;
 // a symbolic link keeps pointing at the replaced file, and a file that may
 // not be written stays unwritten. Returns 0, or the system's error code of
 // the step that failed.
-int ReplaceFileContents(const std::string& path, const void* data, size_t size);
+int ReplaceFileContents(const std::string& path, const void* data, size_t size, TFlush flush = TFlush::ToDisk);
 
 // As ReplaceFileContents for a file that exists; a file that does not exist
 // yet is created directly, without the flush (there is nothing to lose), and
 // removed again when writing it fails.
-int WriteWholeFile(const std::string& path, const void* data, size_t size);
+int WriteWholeFile(const std::string& path, const void* data, size_t size, TFlush flush = TFlush::ToDisk);

@@ -5,9 +5,11 @@
 // can hold a lock only around the disk access.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "FileOps.h"
 #include "ImageCodec.h"
 
 // The whole file, as large as it was when opened; only a regular file is
@@ -17,7 +19,29 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path);
 // Creates or replaces the file with the bytes; an existing file is replaced
 // as a whole (ReplaceFileContents), so a failed write leaves it as it was.
 // Raises EFCreateError "Cannot create file "PATH". TEXT" in the same form.
-void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+// A file that can be made again any time may skip the flush to disk.
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, TFlush flush = TFlush::ToDisk);
+
+// The bytes of one picture file after another, in memory that is kept from
+// file to file: reading a photo is then a single copy from the system's
+// file cache, with no fresh memory to clear and fault in, which matters
+// where reads are made under a lock. Only a regular file is read, and no
+// more of it than its size when it was opened.
+class TFileBuffer {
+public:
+    // Replaces the content by the file's. Raises EFOpenError as
+    // ReadFileBytes does; the content is then empty.
+    void ReadFile(const std::string& path);
+    const uint8_t* Data() const { return data_.get(); }
+    size_t Size() const { return size_; }
+    // Gives back the memory.
+    void Release();
+
+private:
+    std::unique_ptr<uint8_t[]> data_;
+    size_t capacity_ = 0;
+    size_t size_ = 0;
+};
 
 // The type whose reader reads the file (FileTypeOfPicture over its first
 // bytes); by the extension alone when the file cannot be read or is no
