@@ -1,6 +1,7 @@
 #include "Publisher.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <sys/stat.h>
@@ -104,26 +105,54 @@ TPublisher::~TPublisher()
     workers_.clear();
 }
 
-std::vector<std::pair<int32_t, int32_t>> TPublisher::Slices(int32_t count, int32_t n)
+std::vector<std::pair<int32_t, int32_t>> TPublisher::Slices(const std::vector<uint64_t>& costs, int32_t n)
 {
+    const int32_t count = int32_t(costs.size());
     std::vector<std::pair<int32_t, int32_t>> slices;
     // An empty project still has its one worker, whose end completes the run.
-    if (count <= 0 || n <= 0) {
+    if (count == 0 || n <= 0) {
         slices.emplace_back(0, count - 1);
         return slices;
     }
-    // Every worker busy for as long as the others: the first count mod n
-    // slices take one picture more than the rest.
     const int32_t workers = std::min(count, n);
-    const int32_t chunk = count / workers;
-    const int32_t rest = count % workers;
+    uint64_t remaining = 0;
+    for (uint64_t c : costs)
+        remaining += std::max<uint64_t>(c, 1);
     int32_t first = 0;
-    for (int32_t i = 0; i < workers; ++i) {
-        const int32_t size = chunk + (i < rest ? 1 : 0);
-        slices.emplace_back(first, first + size - 1);
-        first += size;
+    for (int32_t w = 0; w < workers; ++w) {
+        const int32_t left = workers - w;
+        if (left == 1) {
+            slices.emplace_back(first, count - 1);
+            break;
+        }
+        // Each slice aims at an equal share of what is left, so an error
+        // of one slice is spread over the ones after it; it takes the next
+        // picture while that brings it nearer its share, and leaves at
+        // least one picture for every slice after it.
+        const double share = double(remaining) / left;
+        int32_t last = first;
+        uint64_t sum = std::max<uint64_t>(costs[size_t(first)], 1);
+        while (last + 1 <= count - left) {
+            const uint64_t next = std::max<uint64_t>(costs[size_t(last + 1)], 1);
+            if (std::abs(double(sum + next) - share) > std::abs(double(sum) - share))
+                break;
+            sum += next;
+            ++last;
+        }
+        slices.emplace_back(first, last);
+        remaining -= sum;
+        first = last + 1;
     }
     return slices;
+}
+
+uint64_t TPublisher::EstimatedCost(const std::string& path)
+{
+    // About what decoding this many bytes of a photo takes.
+    constexpr uint64_t kPerPicture = 256 * 1024;
+    struct stat st {};
+    const uint64_t size = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
+    return kPerPicture + size;
 }
 
 void TPublisher::Start(const TVAProperties& properties, bool renameFiles, bool clearFolder)
@@ -175,7 +204,11 @@ void TPublisher::Start(const TVAProperties& properties, bool renameFiles, bool c
         // arrive before it.
         host_.ProgressBar().SetMax(count);
         host_.ProgressBar().SetPosition(0);
-        for (const auto& [first, last] : Slices(count, n))
+        std::vector<uint64_t> costs;
+        costs.reserve(FFiles.size());
+        for (const std::string& file : FFiles)
+            costs.push_back(EstimatedCost(file));
+        for (const auto& [first, last] : Slices(costs, n))
             StartWorker(first, last);
     } catch (const std::exception& e) {
         if (workers_.empty()) {

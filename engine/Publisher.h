@@ -48,11 +48,17 @@ public:
     // The album folder with a trailing "/", once the run has reached it.
     const std::string& OutFolder() const { return FOutFolder; }
 
-    // The slices of count pictures among at most n workers: consecutive, in
-    // view order, their sizes differing by one picture at most; one picture
-    // per worker when there are fewer pictures than workers, and one empty
-    // slice for no pictures.
-    static std::vector<std::pair<int32_t, int32_t>> Slices(int32_t count, int32_t n);
+    // The slices of the pictures among at most n workers, given each
+    // picture's estimated cost: consecutive, in view order, cut so that
+    // their costs come as close to equal as whole pictures allow, so the
+    // workers end together; one picture per worker when there are fewer
+    // pictures than workers, and one empty slice for no pictures.
+    static std::vector<std::pair<int32_t, int32_t>> Slices(const std::vector<uint64_t>& costs, int32_t n);
+    // The estimated work of publishing a picture file: its size (decoding
+    // takes the longest and grows with the compressed data) and a share
+    // that every picture costs whatever its size (encoding, resampling,
+    // writing).
+    static uint64_t EstimatedCost(const std::string& path);
 
 private:
     enum class TState { Idle, Preparing, Running, Completing };

@@ -139,18 +139,38 @@ protected:
 
 } // namespace
 
-TEST(PublishSlices, EvenConsecutiveSlices)
+TEST(PublishSlices, ConsecutiveSlicesOfEqualCost)
 {
     using S = std::vector<std::pair<int32_t, int32_t>>;
-    EXPECT_EQ(TPublisher::Slices(10, 3), (S{{0, 3}, {4, 6}, {7, 9}}));
-    EXPECT_EQ(TPublisher::Slices(2, 3), (S{{0, 0}, {1, 1}}));
-    EXPECT_EQ(TPublisher::Slices(3, 3), (S{{0, 0}, {1, 1}, {2, 2}}));
-    EXPECT_EQ(TPublisher::Slices(0, 3), (S{{0, -1}}));
-    EXPECT_EQ(TPublisher::Slices(5, 2), (S{{0, 2}, {3, 4}}));
-    // Every picture once, in order, and no worker with more than one
-    // picture over another.
+    using C = std::vector<uint64_t>;
+    const auto equal = [](int32_t count) { return C(size_t(count), 100); };
+    const struct {
+        C costs;
+        int32_t n;
+        S slices;
+    } cases[] = {
+        {equal(10), 3, {{0, 2}, {3, 6}, {7, 9}}},
+        {equal(2), 3, {{0, 0}, {1, 1}}},
+        {equal(3), 3, {{0, 0}, {1, 1}, {2, 2}}},
+        {equal(0), 3, {{0, -1}}},
+        {equal(5), 2, {{0, 2}, {3, 4}}},
+        // Two heavy pictures side by side are split among workers; the
+        // light ones gather behind them.
+        {{900, 900, 100, 100, 100, 100, 100, 100, 100, 100}, 3, {{0, 0}, {1, 1}, {2, 9}}},
+        {{100, 100, 100, 100, 100, 100, 1200, 100, 100}, 3, {{0, 5}, {6, 6}, {7, 8}}},
+        // One picture heavier than all the others: every other worker still
+        // gets pictures.
+        {{5000, 1, 1, 1}, 3, {{0, 0}, {1, 2}, {3, 3}}},
+        // Costs of 0 count as the least cost.
+        {{0, 0, 0, 0}, 2, {{0, 1}, {2, 3}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TPublisher::Slices(c.costs, c.n), c.slices) << c.costs.size() << " on " << c.n;
+
+    // Every picture once, in order, every worker busy, and with equal costs
+    // no worker with more than one picture over another.
     for (const auto& [count, n] : std::vector<std::pair<int32_t, int32_t>>{{60, 9}, {41, 9}, {8, 9}, {1, 9}, {9, 9}, {100, 1}}) {
-        const S slices = TPublisher::Slices(count, n);
+        const S slices = TPublisher::Slices(equal(count), n);
         EXPECT_EQ(int32_t(slices.size()), std::min(count, n)) << count << " on " << n;
         int32_t next = 0, smallest = count, largest = 0;
         for (const auto& [first, last] : slices) {
@@ -162,6 +182,19 @@ TEST(PublishSlices, EvenConsecutiveSlices)
         EXPECT_EQ(next, count);
         EXPECT_LE(largest - smallest, 1) << count << " on " << n;
     }
+}
+
+TEST(PublishSlices, CostsFollowFileSizes)
+{
+    ScratchDir d;
+    writeFile(d.file("small.jpg"), std::string(1000, 'x'));
+    writeFile(d.file("large.jpg"), std::string(3'000'000, 'x'));
+    const uint64_t small = TPublisher::EstimatedCost(d.file("small.jpg"));
+    const uint64_t large = TPublisher::EstimatedCost(d.file("large.jpg"));
+    EXPECT_EQ(large - small, 2'999'000u);
+    // A missing file costs what an empty one does: its worker fails fast.
+    EXPECT_LT(TPublisher::EstimatedCost(d.file("missing.jpg")), small);
+    EXPECT_GT(TPublisher::EstimatedCost(d.file("missing.jpg")), 0u);
 }
 
 TEST(PublishNames, PublishedNames)
@@ -522,24 +555,107 @@ TEST_F(PublishTest, BlankAlbumFolderIsRefused)
     EXPECT_EQ(host.errors[0], "Album folder absent.");
 }
 
+TEST_F(PublishTest, WhatIsWrittenDoesNotDependOnTheWorkers)
+{
+    // Pictures of many kinds and sizes, so the slices differ in count and
+    // in cost from one worker count to the next.
+    const std::string pictures = dir.file("pictures/");
+    gallerysupport::writeJpeg(pictures + "wide.jpg", 900, 300, "Wide one", {"sea", "sky"});
+    gallerysupport::writeJpeg(pictures + "tall.JPG", 240, 700);
+    gallerysupport::writeJpeg(pictures + "small.jpeg", 40, 30);
+    gallerysupport::writeJpeg(pictures + "square.jpg", 500, 500, "Square");
+    TBitmap transparent;
+    transparent.Allocate(120, 90, 4);
+    for (size_t i = 0; i < transparent.Pixels.size(); ++i)
+        transparent.Pixels[i] = uint8_t(i % 4 == 3 ? (i / 400) * 37 : i * 13);
+    WriteFileBytes(pictures + "clear.png", CodecFor(TImageFileType::PNG).Encode(transparent, {}));
+    for (int i = 0; i < 9; ++i)
+        gallerysupport::writeJpeg(pictures + "p" + std::to_string(i) + ".jpg", 100 + 60 * i, 80 + 35 * i);
+    host.files.clear();
+    for (const char* name : {"wide.jpg", "tall.JPG", "small.jpeg", "p0.jpg", "square.jpg", "p1.jpg", "clear.png",
+                             "p2.jpg", "p3.jpg", "p4.jpg", "p5.jpg", "p6.jpg", "p7.jpg", "p8.jpg"})
+        host.files.push_back(pictures + name);
+
+    const auto filesOf = [](const std::string& root) {
+        std::map<std::string, std::string> files;
+        QDirIterator it(QString::fromStdString(root), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const std::string path = it.next().toStdString();
+            files[path.substr(root.size())] = readFile(path);
+        }
+        return files;
+    };
+    std::map<std::string, std::string> first;
+    for (int processors : {0, 1, 3, 12}) {
+        SCOPED_TRACE(std::to_string(processors + 1) + " workers");
+        props.TargetFolder = dir.file("album" + std::to_string(processors));
+        TPublisher publisher(host);
+        publisher.ProcessorCount = processors;
+        publish(publisher);
+        ASSERT_TRUE(host.errors.empty()) << host.errors.front();
+        const auto files = filesOf(props.TargetFolder);
+        EXPECT_EQ(files.count("/thumbnails/clear.jpg"), 1u);
+        EXPECT_EQ(files.count("/images/wide.jpg"), 1u);
+        if (first.empty()) {
+            first = files;
+            continue;
+        }
+        ASSERT_EQ(files.size(), first.size());
+        for (const auto& [name, bytes] : first) {
+            const auto other = files.find(name);
+            ASSERT_NE(other, files.end()) << name;
+            EXPECT_TRUE(other->second == bytes) << name << " differs";
+        }
+    }
+}
+
 TEST_F(PublishTest, StopEndsTheRunWithinAPicturePerWorker)
 {
     host.files = makePictures(60);
     TPublisher publisher(host);
     publisher.ProcessorCount = 2;  // three workers
+    // The slices the run cuts, to count what each worker wrote.
+    std::vector<uint64_t> costs;
+    for (const std::string& file : host.files)
+        costs.push_back(TPublisher::EstimatedCost(file));
+    const auto slices = TPublisher::Slices(costs, 3);
+    ASSERT_EQ(slices.size(), 3u);
+    // A thumbnail is the last file a worker writes for a picture.
+    const auto donePerWorker = [&] {
+        std::vector<int> done;
+        for (const auto& [first, last] : slices) {
+            int n = 0;
+            for (int32_t i = first; i <= last; ++i)
+                n += fileExists(album("thumbnails/" + PublishedName(host.files[size_t(i)]))) ? 1 : 0;
+            done.push_back(n);
+        }
+        return done;
+    };
     publisher.Start(props, false, false);
     EXPECT_TRUE(host.stop && host.pause && !host.start);
-    const auto thumbnails = [this] { return QDir(QString::fromStdString(album("thumbnails"))).entryList(QDir::Files).size(); };
     processUntil([&] { return host.bar.position >= 3; });
-    const qsizetype atStop = thumbnails();
-    publisher.Stop();
+    std::vector<int> atStop;
+    {
+        // Workers write only while they hold the file lock: with it held
+        // here, no picture is finished between the count and the request.
+        TSyncMutex fileLock;
+        fileLock.SetIdentifier("FILEOPERATION");
+        fileLock.WaitInfinite = true;
+        TSyncMutexGuard guard(fileLock);
+        atStop = donePerWorker();
+        publisher.Stop();
+    }
     processUntil([&] { return !publisher.Busy(); });
     EXPECT_TRUE(host.Idle());
     EXPECT_TRUE(host.errors.empty());
     EXPECT_FALSE(fileExists(album("index.html")));
-    const qsizetype written = thumbnails();
-    EXPECT_LE(written, atStop + 3);  // the picture under way of each worker
-    EXPECT_LT(written, 60);
+    const std::vector<int> done = donePerWorker();
+    int total = 0;
+    for (size_t w = 0; w < slices.size(); ++w) {
+        EXPECT_LE(done[w], atStop[w] + 1) << "worker " << w;  // the picture under way
+        total += done[w];
+    }
+    EXPECT_LT(total, 60);
 }
 
 TEST_F(PublishTest, PauseHoldsEveryWorkerUntilResumed)
