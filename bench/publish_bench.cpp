@@ -1,9 +1,11 @@
 // Publishing benchmark: makes (once, then reuses) a set of photo-like
-// pictures of 4000 x 3000 with EXIF and IPTC, publishes them with the
-// engine at 800-pixel pictures and 120-pixel thumbnails, and prints the
-// rate and the peak memory.
+// pictures of 4000 x 3000 with EXIF and IPTC, or takes the JPEG photos of a
+// folder of one's own, publishes them with the engine at 800-pixel
+// pictures and 120-pixel thumbnails, and prints the rate, the processor
+// cores kept busy and the peak memory. --list writes the photos published,
+// one a line, for other tools to do the same work on.
 //
-//   publish_bench [--data DIR] [--album DIR] [--count N]
+//   publish_bench [--data DIR] [--album DIR] [--count N] [--photos DIR] [--list FILE]
 
 #include <QCoreApplication>
 #include <QDir>
@@ -53,6 +55,14 @@ public:
     void OpenInBrowser(const std::string&) override {}
 };
 
+// Processor time of the whole process so far, user and system.
+double processorSeconds()
+{
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 std::string argValue(const QStringList& args, const QString& name, const std::string& fallback)
 {
     const int i = args.indexOf(name);
@@ -73,8 +83,33 @@ int main(int argc, char** argv)
     TempFolder = QDir::tempPath().toStdString() + "/va-bench-tmp/";
     QDir().mkpath(QString::fromStdString(TempFolder));
 
+    const std::string photos = argValue(args, "--photos", "");
+    const std::string list = argValue(args, "--list", "");
+
     BenchHost host;
-    host.files = benchpictures::ensurePictures(data, count);
+    if (photos.empty()) {
+        host.files = benchpictures::ensurePictures(data, count);
+    } else {
+        const QDir folder(QString::fromStdString(photos));
+        const QStringList names =
+            folder.entryList({"*.jpg", "*.jpeg", "*.JPG", "*.JPEG"}, QDir::Files, QDir::Name);
+        for (const QString& name : names)
+            host.files.push_back(folder.absoluteFilePath(name).toStdString());
+        if (host.files.empty()) {
+            std::fprintf(stderr, "no JPEG photos in %s\n", photos.c_str());
+            return 1;
+        }
+    }
+    if (!list.empty()) {
+        std::FILE* out = std::fopen(list.c_str(), "w");
+        if (!out) {
+            std::fprintf(stderr, "cannot write %s\n", list.c_str());
+            return 1;
+        }
+        for (const std::string& file : host.files)
+            std::fprintf(out, "%s\n", file.c_str());
+        std::fclose(out);
+    }
     QDir(QString::fromStdString(album)).removeRecursively();
 
     TVAProperties props;
@@ -84,6 +119,7 @@ int main(int argc, char** argv)
     props.Charset = "utf-8";
 
     TPublisher publisher(host);
+    const double cpuBefore = processorSeconds();
     const auto start = std::chrono::steady_clock::now();
     publisher.Start(props, false, false);
     // The run ends in an event; until then the main thread sleeps (the
@@ -91,6 +127,7 @@ int main(int argc, char** argv)
     while (publisher.Busy())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpu = processorSeconds() - cpuBefore;
     if (!host.error.empty()) {
         std::fprintf(stderr, "publishing failed: %s\n", host.error.c_str());
         return 1;
@@ -98,9 +135,10 @@ int main(int argc, char** argv)
     struct rusage usage {};
     ::getrusage(RUSAGE_SELF, &usage);
     std::printf("workers %d\n", publisher.ProcessorCount + 1);
-    std::printf("pictures %d\n", count);
+    std::printf("pictures %zu\n", host.files.size());
     std::printf("seconds %.3f\n", seconds);
-    std::printf("pictures per second %.2f\n", count / seconds);
+    std::printf("pictures per second %.2f\n", double(host.files.size()) / seconds);
+    std::printf("cores busy %.2f\n", cpu / seconds);
     std::printf("peak memory MiB %.1f\n", usage.ru_maxrss / 1024.0);
     std::printf("album %s\n", album.c_str());
     return 0;

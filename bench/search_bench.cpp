@@ -101,14 +101,27 @@ void EnsurePictures(const std::string& root)
     WriteFileBytes(done, {});
 }
 
+// What a walk went through: the pictures it looked into and the folders,
+// the one it started in included.
+struct Walked {
+    int pictures = 0;
+    int folders = 0;
+};
+
 // The engine's part alone: the walk, the metadata and the masks.
-std::set<std::string> EngineSearch(const std::string& root)
+std::set<std::string> EngineSearch(const std::string& root, Walked* walked = nullptr)
 {
     std::set<std::string> found;
     TXFindTool finder;
+    finder.OnDirectoryChanged = [&](const std::string&) {
+        if (walked)
+            ++walked->folders;
+    };
     finder.OnFound = [&](const std::string& path, bool isDirectory, double, double, bool&) {
         if (isDirectory)
             return;
+        if (walked)
+            ++walked->pictures;
         TSearchInfo info;
         ReadSearchInfo(path, info.Name, info.Keywords, info.Category);
         if (SearchInfoMatches(info, kTerms))
@@ -151,7 +164,8 @@ int main(int argc, char** argv)
     EnsurePictures(root);
 
     // Warm the file cache for both sides alike.
-    const std::set<std::string> expected = EngineSearch(root);
+    Walked walked;
+    const std::set<std::string> expected = EngineSearch(root, &walked);
 
     QElapsedTimer clock;
     double engineBest = 1e9;
@@ -182,15 +196,16 @@ int main(int argc, char** argv)
     const std::set<std::string> peer = ExifToolSearch(root);
     const double exiftoolSeconds = double(clock.nsecsElapsed()) / 1e9;
 
-    std::printf("pictures: %d in %d folders; found: %zu (window %zu, exiftool %zu)\n", kFiles, kTop * kNested + kTop,
-                expected.size(), shown.size(), peer.size());
+    std::printf("searched %s: %d pictures in %d folders; found: %zu (window %zu, exiftool %zu)\n", root.c_str(),
+                walked.pictures, walked.folders, expected.size(), shown.size(), peer.size());
     if (shown != expected || peer != expected) {
         std::printf("the searches disagree\n");
         return 1;
     }
-    std::printf("engine walk (best of %d): %.3f s, %.0f files/s\n", runs, engineBest, kFiles / engineBest);
-    std::printf("our search, window (best of %d): %.3f s, %.0f files/s\n", runs, windowBest, kFiles / windowBest);
-    std::printf("exiftool -r -if: %.3f s, %.0f files/s\n", exiftoolSeconds, kFiles / exiftoolSeconds);
+    const double pictures = walked.pictures;
+    std::printf("engine walk (best of %d): %.3f s, %.0f files/s\n", runs, engineBest, pictures / engineBest);
+    std::printf("our search, window (best of %d): %.3f s, %.0f files/s\n", runs, windowBest, pictures / windowBest);
+    std::printf("exiftool -r -if: %.3f s, %.0f files/s\n", exiftoolSeconds, pictures / exiftoolSeconds);
     std::printf("ratio (our search / exiftool): %.1f\n", exiftoolSeconds / windowBest);
     return 0;
 }
