@@ -3,7 +3,10 @@
 // made once and reused) and prints the time until the view is filled, the
 // time until every visible thumbnail is painted, and the longest stall of
 // the GUI thread's event loop while thumbnails load, then the same while
-// the view is paged through to its end.
+// the view is paged through to its end. Beside each stall it prints the
+// longest stretch of the GUI thread's own work (its processor time between
+// two turns of the event loop), which a busy machine does not lengthen:
+// the goals are stalls under 50 ms and own work under 16 ms, one frame.
 //
 //   thumbview_bench [--data DIR] [--files N] [--items N]
 
@@ -11,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QLabel>
 #include <QScrollBar>
 #include <QSet>
 #include <QTimer>
@@ -85,6 +89,21 @@ private:
     qint64 busiest_ = 0;
 };
 
+// Notes that the watched widget was painted.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(bool& painted) : painted_(painted) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted_ = true;
+        return false;
+    }
+
+private:
+    bool& painted_;
+};
+
 // Runs the event loop until the condition holds (checked every
 // millisecond) or the time is up; false on time-out.
 bool RunUntil(const std::function<bool()>& condition, int timeoutMs)
@@ -135,6 +154,14 @@ int main(int argc, char** argv)
     auto* view = new TThumbnailView(&window);
     layout->addWidget(view);
     view->SetThumbSize(113, 113);
+    // A line of text below the view, as the main window has its status bar:
+    // the window's first painting, with the text system's start-up, is over
+    // before the project loads, as it is in the program.
+    auto* status = new QLabel(QStringLiteral("Ready"), &window);
+    layout->addWidget(status);
+    bool statusPainted = false;
+    PaintWatch watch(statusPainted);
+    status->installEventFilter(&watch);
 
     // The main window's caption handler, and a note of every item painted
     // with its thumbnail.
@@ -149,7 +176,7 @@ int main(int argc, char** argv)
             paintedWithThumbnail.insert(idx);
     });
     window.show();
-    RunUntil([&] { return window.isVisible() && view->width() > 0; }, 5000);
+    RunUntil([&] { return window.isVisible() && view->width() > 0 && statusPainted; }, 5000);
 
     StallMeter stalls;
     QElapsedTimer clock;
@@ -209,14 +236,21 @@ int main(int argc, char** argv)
     std::printf("view filled ms %.1f\n", filledMs);
     std::printf("visible thumbnails painted ms %.1f%s\n", visibleMs, visibleDone ? "" : " (timed out)");
     std::printf("loading settled ms %.1f\n", settledMs);
-    std::printf("longest stall while loading ms %.1f (GUI thread working %.1f of it; longest work %.1f)\n",
-                loadStallMs, loadStallCpuMs, loadBusiestMs);
+    std::printf("longest stall while loading ms %.1f (the GUI thread working %.1f of it)\n", loadStallMs,
+                loadStallCpuMs);
+    std::printf("longest stretch of the GUI thread's own work while loading ms %.1f\n", loadBusiestMs);
     std::printf("paging %d pages ms %.1f (%.1f per page)%s\n", pages, pagingMs, pages ? pagingMs / pages : 0.0,
                 pagingDone ? "" : " (timed out)");
-    std::printf("longest stall while paging ms %.1f (GUI thread working %.1f of it; longest work %.1f)\n",
-                pagingStallMs, pagingStallCpuMs, pagingBusiestMs);
+    std::printf("longest stall while paging ms %.1f (the GUI thread working %.1f of it)\n", pagingStallMs,
+                pagingStallCpuMs);
+    std::printf("longest stretch of the GUI thread's own work while paging ms %.1f\n", pagingBusiestMs);
     std::printf("peak memory MiB %.1f\n", usage.ru_maxrss / 1024.0);
-    const bool ok = visibleDone && pagingDone && loadStallMs < 50.0 && pagingStallMs < 50.0;
-    std::printf("%s\n", ok ? "stalls under 50 ms" : "FAILED: a stall of 50 ms or more, or thumbnails missing");
+    const bool stallsOk = loadStallMs < 50.0 && pagingStallMs < 50.0;
+    const bool workOk = loadBusiestMs < 16.0 && pagingBusiestMs < 16.0;
+    const bool ok = visibleDone && pagingDone && stallsOk && workOk;
+    std::printf("%s\n", ok ? "stalls under 50 ms, the GUI thread's own work under 16 ms (a frame) at a stretch"
+                           : !(visibleDone && pagingDone) ? "FAILED: thumbnails missing"
+                           : !stallsOk                   ? "FAILED: a stall of 50 ms or more"
+                                                         : "FAILED: the GUI thread worked 16 ms or more at a stretch");
     return ok ? 0 : 1;
 }

@@ -10,15 +10,45 @@
 
 namespace {
 
-void DrawLine(QPainter* painter, const QRect& rect, const QString& text, const QFontMetrics& metrics)
-{
-    if (!text.isEmpty())
-        painter->drawText(rect, Qt::AlignCenter, metrics.elidedText(text, Qt::ElideMiddle, rect.width()));
-}
+// Texts kept laid out: a screenful of cells several times over.
+constexpr qsizetype kMaxCachedLines = 8192;
 
 } // namespace
 
 TThumbnailDelegate::TThumbnailDelegate(TThumbnailView* view) : QAbstractItemDelegate(view), view_(view) {}
+
+const QStaticText& TThumbnailDelegate::Line(const QString& text, int width, const QFont& font,
+                                            const QFontMetrics& metrics) const
+{
+    if (font != linesFont_) {
+        lines_.clear();
+        linesFont_ = font;
+    }
+    const TLineKey key{text, width};
+    auto found = lines_.constFind(key);
+    if (found != lines_.cend())
+        return *found;
+    if (lines_.size() >= kMaxCachedLines)
+        lines_.clear();
+    QStaticText line(metrics.elidedText(text, Qt::ElideMiddle, width));
+    line.setTextFormat(Qt::PlainText);
+    line.setPerformanceHint(QStaticText::AggressiveCaching);
+    line.prepare(QTransform(), font);
+    return *lines_.insert(key, line);
+}
+
+void TThumbnailDelegate::DrawLine(QPainter* painter, const QRect& rect, const QString& text, const QFont& font,
+                                  const QFontMetrics& metrics) const
+{
+    if (text.isEmpty())
+        return;
+    const QStaticText& line = Line(text, rect.width(), font, metrics);
+    // Centred in the rectangle, as a single line of text is aligned.
+    const QSizeF size = line.size();
+    painter->drawStaticText(QPointF(rect.left() + (rect.width() - size.width()) / 2,
+                                    rect.top() + (rect.height() - size.height()) / 2),
+                            line);
+}
 
 QRect TThumbnailDelegate::CellRect(const QRect& itemRect, const QSize& cellSize)
 {
@@ -55,6 +85,7 @@ void TThumbnailDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const int line = metrics.height();
 
     painter->save();
+    painter->setFont(option.font);
     painter->setClipRect(option.rect);
     painter->fillRect(cell, Qt::white);
 
@@ -79,18 +110,18 @@ void TThumbnailDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 
     painter->setPen(option.palette.color(QPalette::Active, QPalette::Text));
     DrawLine(painter, QRect(picture.left(), cell.top() + kPadding, picture.width(), line),
-             index.data(TThumbnailModel::TopTextRole).toString(), metrics);
+             index.data(TThumbnailModel::TopTextRole).toString(), option.font, metrics);
 
     const QRect bottom(cell.left(), picture.bottom() + 1, cell.width(), cell.bottom() - picture.bottom());
     painter->fillRect(bottom, index.data(TThumbnailModel::BottomColorRole).value<QColor>());
     DrawLine(painter, bottom.adjusted(kPadding, 0, -kPadding, 0), index.data(TThumbnailModel::BottomTextRole).toString(),
-             metrics);
+             option.font, metrics);
 
     const QString info = index.data(TThumbnailModel::InfoTextRole).toString();
     if (!info.isEmpty()) {
         const QRect band(picture.left(), picture.bottom() - line + 1, picture.width(), line);
         painter->fillRect(band, QColor(255, 255, 255, 190));
-        DrawLine(painter, band, info, metrics);
+        DrawLine(painter, band, info, option.font, metrics);
     }
     painter->restore();
 }

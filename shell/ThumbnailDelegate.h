@@ -5,9 +5,12 @@
 // selection frame around the cell.
 
 #include <QAbstractItemDelegate>
+#include <QFont>
 #include <QFontMetrics>
+#include <QHash>
 #include <QRect>
 #include <QSize>
+#include <QStaticText>
 
 class TThumbnailView;
 
@@ -34,5 +37,21 @@ public:
     static void DrawPlaceholder(QPainter* painter, const QRect& box);
 
 private:
+    // One text line as a cell shows it: elided to a width and laid out in
+    // the font once, then only drawn. Cells repaint whenever a thumbnail
+    // arrives or the view scrolls, and shaping and eliding the same few
+    // texts again each time cost most of the window's time.
+    struct TLineKey {
+        QString Text;
+        int Width = 0;
+        bool operator==(const TLineKey&) const = default;
+    };
+    friend size_t qHash(const TLineKey& key, size_t seed) { return qHashMulti(seed, key.Text, key.Width); }
+    const QStaticText& Line(const QString& text, int width, const QFont& font, const QFontMetrics& metrics) const;
+    void DrawLine(QPainter* painter, const QRect& rect, const QString& text, const QFont& font,
+                  const QFontMetrics& metrics) const;
+
     TThumbnailView* view_;
+    mutable QHash<TLineKey, QStaticText> lines_;
+    mutable QFont linesFont_;
 };
