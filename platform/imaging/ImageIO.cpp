@@ -59,43 +59,14 @@ void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, 
 void TFileBuffer::ReadFile(const std::string& path)
 {
     size_ = 0;
-    const auto fail = [&path](int error) { return EFOpenError(FileErrorText("Cannot open file", path, error)); };
-    // Not blocking: a pipe or a device under a picture's name must not
-    // hold the reader (and the lock it may hold) for ever.
-    TFileHandle file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (file.Get() < 0)
-        throw fail(errno);
-    struct stat st {};
-    if (::fstat(file.Get(), &st) != 0)
-        throw fail(errno);
-    if (S_ISDIR(st.st_mode))
-        throw fail(EISDIR);
-    if (!S_ISREG(st.st_mode))
-        throw fail(EINVAL);
-    const size_t size = size_t(st.st_size);
+    const TReadOnlyFile file(path);
+    const size_t size = size_t(file.Size());
     if (size > capacity_) {
-        // Not cleared: every byte used is read below.
+        // Not cleared: only the bytes read are used.
         data_.reset(new uint8_t[size]);
         capacity_ = size;
     }
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::read(file.Get(), data_.get() + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw fail(errno);
-        if (n == 0)
-            break;  // it shrank meanwhile
-        done += size_t(n);
-    }
-    size_ = done;
-}
-
-void TFileBuffer::Release()
-{
-    data_.reset();
-    capacity_ = size_ = 0;
+    size_ = file.ReadAt(0, data_.get(), size);
 }
 
 TImageFileType FileTypeOfFile(const std::string& path)

@@ -34,8 +34,6 @@ public:
     void ReadFile(const std::string& path);
     const uint8_t* Data() const { return data_.get(); }
     size_t Size() const { return size_; }
-    // Gives back the memory.
-    void Release();
 
 private:
     std::unique_ptr<uint8_t[]> data_;

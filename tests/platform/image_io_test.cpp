@@ -110,3 +110,31 @@ TEST(ImageIO, AFailedLoadKeepsThePictureAndItsParameters)
     EXPECT_EQ(bitmap.Width, 20);
     EXPECT_EQ(io.Params().Width, 20);
 }
+
+TEST(ImageIO, AKeptFileBufferHoldsExactlyTheLastFileRead)
+{
+    ScratchDir dir;
+    const std::string large(300000, 'L'), small = "small", empty;
+    writeFile(dir.file("large.jpg"), large);
+    writeFile(dir.file("small.jpg"), small);
+    writeFile(dir.file("empty.jpg"), empty);
+    TFileBuffer buffer;
+    // The memory is kept from file to file: a smaller file after a larger
+    // one shows none of the larger one's bytes.
+    for (const auto& [name, bytes] : std::vector<std::pair<std::string, std::string>>{
+             {"large.jpg", large}, {"small.jpg", small}, {"empty.jpg", empty}, {"large.jpg", large}}) {
+        buffer.ReadFile(dir.file(name));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.Data()), buffer.Size()), bytes) << name;
+    }
+    // What is no file is refused with the reader's message, and leaves the
+    // buffer empty.
+    for (const NotAFile& entry : makeNotFiles(dir.path())) {
+        try {
+            buffer.ReadFile(entry.Path);
+            FAIL() << entry.Path;
+        } catch (const EFOpenError& e) {
+            EXPECT_EQ(e.Message(), "Cannot open file \"" + entry.Path + "\". " + entry.Text);
+        }
+        EXPECT_EQ(buffer.Size(), 0u);
+    }
+}
