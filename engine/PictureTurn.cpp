@@ -3,6 +3,7 @@
 #include "ImageIO.h"
 #include "JpegMarkers.h"
 #include "JpegTransform.h"
+#include "PictureRewrite.h"
 #include "Rotate.h"
 #include "SysUtils.h"
 
@@ -12,7 +13,7 @@ bool IsJpegFileName(const std::string& path)
     return ext == ".jpg" || ext == ".jpeg" || ext == ".jpe";
 }
 
-bool TurnPictureFile(const std::string& path, TTurnDirection direction)
+bool TurnPictureFile(const std::string& path, TTurnDirection direction, std::string* leftBecause)
 {
     if (IsJpegFileName(path)) {
         // The transform counts clockwise: 270 degrees clockwise is a
@@ -27,6 +28,11 @@ bool TurnPictureFile(const std::string& path, TTurnDirection direction)
     TBitmap bitmap;
     TImageIO io(bitmap);
     io.LoadFromFile(path);
+    if (std::string why = RewriteRefusal(path, io, TRewritePurpose::Turn); !why.empty()) {
+        if (leftBecause)
+            *leftBecause = std::move(why);
+        return false;
+    }
     // Positive angles turn counter-clockwise.
     RotateBitmap(bitmap, direction == TTurnDirection::Left ? 90 : -90);
     return io.SaveToFile(path);

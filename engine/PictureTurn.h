@@ -17,8 +17,9 @@ bool IsJpegFileName(const std::string& path);
 // and every marker stays as it was except the EXIF Orientation, which
 // becomes 1, since the pixels now stand as the program showed them. Any
 // other picture is decoded, turned and saved again in the format its
-// extension names; a format that cannot be written here leaves the file as
-// it was, and the answer is false. The file is replaced only by a complete
-// new one. Raises the imaging layer's error when the file cannot be read,
-// decoded or written.
-bool TurnPictureFile(const std::string& path, TTurnDirection direction);
+// extension names. A picture that its format's writer could not store
+// whole (RewriteRefusal), or at all, is left as it was: the answer is
+// false, and leftBecause receives the line that says why. The file is
+// replaced only by a complete new one. Raises the imaging layer's error
+// when the file cannot be read, decoded or written.
+bool TurnPictureFile(const std::string& path, TTurnDirection direction, std::string* leftBecause = nullptr);

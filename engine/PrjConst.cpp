@@ -12,6 +12,20 @@ std::string tr(const char* source)
     return QCoreApplication::translate(kContext, source).toStdString();
 }
 
+// The translated text with %1, %2, ... replaced in one pass (a "%2" within
+// a file name stays as it is), so that a translation may put them in its
+// own order.
+template <class... TArgs>
+std::string tr(const char* source, const TArgs&... args)
+{
+    return QCoreApplication::translate(kContext, source).arg(args...).toStdString();
+}
+
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
 } // namespace
 
 // Each text stands in QT_TRANSLATE_NOOP where it is listed, so that lupdate
@@ -72,3 +86,68 @@ VA_MESSAGE(SPictureOverwrittenByRenaming,
                                          "Publishing has not started."))
 
 #undef VA_MESSAGE
+
+std::string SPicturesLeftAsTheyAre()
+{
+    return tr(QT_TRANSLATE_NOOP("PrjConst", "These pictures were left as they are:"));
+}
+
+std::string SFormatNotWritable(const std::string& name, const std::string& format)
+{
+    return tr(QT_TRANSLATE_NOOP("PrjConst", "%1: %2 pictures cannot be written by this program"), Q(name), Q(format));
+}
+
+std::string SFormatHoldsNoSearchInfo(const std::string& name, const std::string& format)
+{
+    return tr(QT_TRANSLATE_NOOP("PrjConst", "%1: %2 pictures cannot hold search information"), Q(name), Q(format));
+}
+
+std::string STurnLosesFrames(const std::string& name, int frames, int lost)
+{
+    return tr(QT_TRANSLATE_NOOP("PrjConst", "%1 has %2 frames; turning it would lose %3 of them"),
+              Q(name), QString::number(frames), QString::number(lost));
+}
+
+std::string STurnLosesPages(const std::string& name, int pages, int lost)
+{
+    return tr(QT_TRANSLATE_NOOP("PrjConst", "%1 has %2 pages; turning it would lose %3 of them"),
+              Q(name), QString::number(pages), QString::number(lost));
+}
+
+std::string STurnLosesSampleBits(const std::string& name, int bits)
+{
+    return tr(QT_TRANSLATE_NOOP("PrjConst", "%1 has %2 bits per sample; turning it would keep only 8"),
+              Q(name), QString::number(bits));
+}
+
+std::string STurnLosesTransparency(const std::string& name)
+{
+    return tr(QT_TRANSLATE_NOOP("PrjConst", "%1 is partly transparent; turning it would lose its transparency"),
+              Q(name));
+}
+
+std::string SSaveInfoLosesFrames(const std::string& name, int frames, int lost)
+{
+    return tr(QT_TRANSLATE_NOOP("PrjConst", "%1 has %2 frames; saving its search information would lose %3 of them"),
+              Q(name), QString::number(frames), QString::number(lost));
+}
+
+std::string SSaveInfoLosesPages(const std::string& name, int pages, int lost)
+{
+    return tr(QT_TRANSLATE_NOOP("PrjConst", "%1 has %2 pages; saving its search information would lose %3 of them"),
+              Q(name), QString::number(pages), QString::number(lost));
+}
+
+std::string SSaveInfoLosesSampleBits(const std::string& name, int bits)
+{
+    return tr(QT_TRANSLATE_NOOP("PrjConst",
+                                "%1 has %2 bits per sample; saving its search information would keep only 8"),
+              Q(name), QString::number(bits));
+}
+
+std::string SSaveInfoLosesTransparency(const std::string& name)
+{
+    return tr(QT_TRANSLATE_NOOP("PrjConst",
+                                "%1 is partly transparent; saving its search information would lose its transparency"),
+              Q(name));
+}

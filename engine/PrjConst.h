@@ -40,3 +40,17 @@ std::string SPictureOverwrittenByImage();
 std::string SPictureOverwrittenByThumbnail();
 std::string SPictureRenamed();
 std::string SPictureOverwrittenByRenaming();
+
+// Pictures left as they are by a turn or by saving search information: the
+// heading of the one message, then a line per picture that says why.
+std::string SPicturesLeftAsTheyAre();
+std::string SFormatNotWritable(const std::string& name, const std::string& format);
+std::string SFormatHoldsNoSearchInfo(const std::string& name, const std::string& format);
+std::string STurnLosesFrames(const std::string& name, int frames, int lost);
+std::string STurnLosesPages(const std::string& name, int pages, int lost);
+std::string STurnLosesSampleBits(const std::string& name, int bits);
+std::string STurnLosesTransparency(const std::string& name);
+std::string SSaveInfoLosesFrames(const std::string& name, int frames, int lost);
+std::string SSaveInfoLosesPages(const std::string& name, int pages, int lost);
+std::string SSaveInfoLosesSampleBits(const std::string& name, int bits);
+std::string SSaveInfoLosesTransparency(const std::string& name);

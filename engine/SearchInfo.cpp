@@ -2,6 +2,7 @@
 
 #include "ImageIO.h"
 #include "JpegMarkers.h"
+#include "PictureRewrite.h"
 #include "SysUtils.h"
 
 namespace {
@@ -83,7 +84,7 @@ void ReadSearchInfo(const std::string& fileName, std::string& name, std::string&
 }
 
 bool SaveSearchInfoToFile(const std::string& path, const std::string& name, const std::string& keywords,
-                          const std::string& category)
+                          const std::string& category, std::string* leftBecause)
 {
     const bool blank = (Trim(name) + Trim(keywords) + Trim(category)).empty();
     const TImageFileType type = FileTypeOfPath(path);
@@ -102,6 +103,11 @@ bool SaveSearchInfoToFile(const std::string& path, const std::string& name, cons
     io.LoadFromFile(path);
     if (blank)
         return false;
+    if (std::string why = RewriteRefusal(path, io, TRewritePurpose::SearchInfo); !why.empty()) {
+        if (leftBecause)
+            *leftBecause = std::move(why);
+        return false;
+    }
     StoreSearchInfo(io.Params().Meta.IPTC, name, keywords, category);
     return io.SaveToFile(path);
 }

@@ -44,7 +44,9 @@ void ReadSearchInfo(const std::string& fileName, std::string& name, std::string&
 // Writes the edits' values into one picture file; returns whether the file
 // was written. Blank edits, all three, leave the file untouched. A JPEG
 // keeps its compressed data byte for byte (only its IPTC block changes);
-// other formats are saved again by their extension, and a format that
-// cannot be written here is left as it is.
+// other formats are saved again by their extension. A picture whose format
+// cannot be written here or cannot hold the information, or that its
+// writer could not store whole (RewriteRefusal), is left as it is:
+// leftBecause receives the line that says why.
 bool SaveSearchInfoToFile(const std::string& path, const std::string& name, const std::string& keywords,
-                          const std::string& category);
+                          const std::string& category, std::string* leftBecause = nullptr);

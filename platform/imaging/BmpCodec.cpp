@@ -3,6 +3,8 @@
 // bitmap, or a 32-bit one with an alpha mask for RGBA pictures.
 #include "ImageCodec.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "CodecUtils.h"
@@ -43,6 +45,10 @@ TPictureInfo InfoOf(const TDibHeader& h)
     info.Width = h.Width;
     info.Height = h.Height;
     info.BitDepth = h.BitCount;
+    // Bit fields may be wider than a byte (10 bits of each colour).
+    if (h.BitCount == 16 || h.BitCount == 32)
+        for (const uint32_t mask : h.Masks)
+            info.SampleBits = std::max(info.SampleBits, int32_t(std::popcount(mask)));
     return info;
 }
 
@@ -64,6 +70,7 @@ public:
     }
 
     bool CanWrite() const override { return true; }
+    bool KeepsTransparencyOf(const TBitmap&) const override { return true; }
 
     std::vector<uint8_t> Encode(const TBitmap& bitmap, const TPictureMeta&) const override
     {

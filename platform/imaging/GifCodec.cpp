@@ -69,6 +69,45 @@ struct TEGifClose {
     }
 };
 
+// The images the file holds, counted over its blocks without decoding
+// them; a damaged tail ends the count.
+int32_t CountFrames(const uint8_t* data, size_t size)
+{
+    size_t pos = 13;  // signature and logical screen
+    if (size < pos)
+        return 1;
+    if (data[10] & 0x80)
+        pos += 3 * (size_t(2) << (data[10] & 7));
+    const auto skipSubBlocks = [&] {
+        while (pos < size && data[pos] != 0)
+            pos += size_t(data[pos]) + 1;
+        ++pos;
+    };
+    int32_t frames = 0;
+    while (pos < size) {
+        const uint8_t introducer = data[pos++];
+        if (introducer == 0x21) {
+            ++pos;  // the label
+            skipSubBlocks();
+        } else if (introducer == 0x2C) {
+            if (size - pos < 10)
+                break;
+            const uint8_t flags = data[pos + 8];
+            pos += 9;
+            if (flags & 0x80)
+                pos += 3 * (size_t(2) << (flags & 7));
+            ++pos;  // the LZW code size
+            skipSubBlocks();
+            if (pos > size)
+                break;
+            ++frames;
+        } else {
+            break;  // the trailer, or damage
+        }
+    }
+    return std::max(frames, 1);
+}
+
 class TGifReader {
 public:
     TGifReader(const uint8_t* data, size_t size) : input_{data, size, 0}
@@ -245,17 +284,34 @@ class TGifCodec : public TImageCodec {
 public:
     const char* Name() const override { return kFormat; }
 
-    TPictureInfo ReadInfo(const uint8_t* data, size_t size) const override { return TGifReader(data, size).Info(); }
+    TPictureInfo ReadInfo(const uint8_t* data, size_t size) const override
+    {
+        TPictureInfo info = TGifReader(data, size).Info();
+        info.Frames = CountFrames(data, size);
+        return info;
+    }
 
     void Decode(const uint8_t* data, size_t size, const TDecodeRequest&, TBitmap& bitmap,
                 TPictureInfo& info) const override
     {
         TGifReader reader(data, size);
         info = reader.Info();
+        info.Frames = CountFrames(data, size);
         reader.Decode(bitmap);
     }
 
     bool CanWrite() const override { return true; }
+
+    // A pixel is stored either transparent or opaque.
+    bool KeepsTransparencyOf(const TBitmap& bitmap) const override
+    {
+        if (!bitmap.HasAlpha())
+            return true;
+        for (size_t i = 3; i < bitmap.Pixels.size(); i += 4)
+            if (bitmap.Pixels[i] != 0 && bitmap.Pixels[i] != 255)
+                return false;
+        return true;
+    }
 
     std::vector<uint8_t> Encode(const TBitmap& bitmap, const TPictureMeta&) const override
     {

@@ -48,6 +48,14 @@ struct TPictureInfo {
     int32_t Width = 0;     // the picture's own size as stored in its file
     int32_t Height = 0;
     int32_t BitDepth = 24;  // bits per pixel as stored
+    // The most bits of one sample as stored (16 in a 16-bit PNG). Bitmaps
+    // hold 8, and every writer here stores 8.
+    int32_t SampleBits = 8;
+    // Frames of an animation (GIF, animated PNG) and pages of a document
+    // (TIFF) that the file holds. Only the first is decoded, and every
+    // writer here stores one.
+    int32_t Frames = 1;
+    int32_t Pages = 1;
     TPictureMeta Meta;
 };
 
@@ -94,6 +102,11 @@ public:
     virtual bool CanWrite() const { return false; }
     // Encodes the bitmap with the metadata the format can carry.
     virtual std::vector<uint8_t> Encode(const TBitmap& bitmap, const TPictureMeta& meta) const;
+    // Whether the written file keeps the bitmap's transparency as it is.
+    // A bitmap without transparent pixels has none to lose.
+    virtual bool KeepsTransparencyOf(const TBitmap& bitmap) const;
+    // Whether the written file carries the IPTC datasets of the metadata.
+    virtual bool WritesIPTC() const { return false; }
 };
 
 // A format this program does not read: every call raises a clear error

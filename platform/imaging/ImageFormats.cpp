@@ -3,6 +3,8 @@
 #include <cstring>
 #include <map>
 
+#include "CodecUtils.h"
+
 namespace {
 
 bool StartsWith(const uint8_t* data, size_t size, const char* signature, size_t length)
@@ -67,6 +69,11 @@ TImageFileType WeakSignature(const uint8_t* d, size_t n)
 std::vector<uint8_t> TImageCodec::Encode(const TBitmap&, const TPictureMeta&) const
 {
     throw EImageError(std::string("Cannot write ") + Name() + " pictures");
+}
+
+bool TImageCodec::KeepsTransparencyOf(const TBitmap& bitmap) const
+{
+    return !HasTransparentPixels(bitmap);
 }
 
 TImageFileType FileTypeOfPath(const std::string& path)

@@ -55,6 +55,7 @@ public:
     TPictureInfo& Params() { return params_; }
     const TPictureInfo& Params() const { return params_; }
     TBitmap& Bitmap() { return bitmap_; }
+    const TBitmap& Bitmap() const { return bitmap_; }
 
     // A failed load leaves the bitmap and the parameters as they were.
     void LoadFromFile(const std::string& path, const TDecodeRequest& request = {});

@@ -223,8 +223,10 @@ public:
         info.Width = int32_t(image_->x1 - image_->x0);
         info.Height = int32_t(image_->y1 - image_->y0);
         info.BitDepth = 0;
-        for (uint32_t c = 0; c < image_->numcomps; ++c)
+        for (uint32_t c = 0; c < image_->numcomps; ++c) {
             info.BitDepth += int32_t(image_->comps[c].prec);
+            info.SampleBits = std::max(info.SampleBits, int32_t(image_->comps[c].prec));
+        }
         return info;
     }
 
@@ -376,6 +378,7 @@ public:
     }
 
     bool CanWrite() const override { return true; }
+    bool KeepsTransparencyOf(const TBitmap&) const override { return true; }
 
     std::vector<uint8_t> Encode(const TBitmap& bitmap, const TPictureMeta&) const override
     {

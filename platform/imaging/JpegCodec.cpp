@@ -133,6 +133,7 @@ public:
     }
 
     bool CanWrite() const override { return true; }
+    bool WritesIPTC() const override { return true; }
 
     std::vector<uint8_t> Encode(const TBitmap& bitmap, const TPictureMeta& meta) const override
     {

@@ -118,6 +118,32 @@ size_t CompressedLength(const uint8_t* data, size_t size)
     return total;
 }
 
+// The frames of an animated PNG: its animation control chunk counts them,
+// and the picture that PNG readers show is one more when its control
+// chunk does not make it the first of them. 1 for a still picture.
+int32_t AnimationFrames(const uint8_t* data, size_t size)
+{
+    int64_t frames = 0;
+    bool pictureIsFrame = false;
+    for (size_t pos = 8; pos < size && size - pos >= 12;) {
+        const uint32_t length = (uint32_t(data[pos]) << 24) | (uint32_t(data[pos + 1]) << 16)
+                                | (uint32_t(data[pos + 2]) << 8) | uint32_t(data[pos + 3]);
+        const uint8_t* type = data + pos + 4;
+        if (std::memcmp(type, "acTL", 4) == 0 && length >= 8 && length <= size - pos - 12)
+            frames = (int64_t(data[pos + 8]) << 24) | (data[pos + 9] << 16) | (data[pos + 10] << 8) | data[pos + 11];
+        else if (std::memcmp(type, "fcTL", 4) == 0)
+            pictureIsFrame = true;  // before the picture's data
+        else if (std::memcmp(type, "IDAT", 4) == 0)
+            break;
+        if (length > size - pos - 12)
+            break;
+        pos += size_t(length) + 12;
+    }
+    if (frames == 0)
+        return 1;
+    return int32_t(std::min<int64_t>(frames + (pictureIsFrame ? 0 : 1), INT32_MAX));
+}
+
 // libpng's structures, freed however the decoder or encoder that holds
 // them ends (also when its constructor throws).
 struct TPngReadStructs {
@@ -160,6 +186,8 @@ public:
         info.Width = int32_t(png_get_image_width(png_, info_));
         info.Height = int32_t(png_get_image_height(png_, info_));
         info.BitDepth = png_get_bit_depth(png_, info_) * png_get_channels(png_, info_);
+        info.SampleBits = png_get_bit_depth(png_, info_);
+        info.Frames = AnimationFrames(io_.Data, io_.Size);
         return info;
     }
 
@@ -242,6 +270,7 @@ public:
     }
 
     bool CanWrite() const override { return true; }
+    bool KeepsTransparencyOf(const TBitmap&) const override { return true; }
 
     std::vector<uint8_t> Encode(const TBitmap& bitmap, const TPictureMeta&) const override
     {

@@ -106,6 +106,7 @@ public:
         info.Width = int32_t(h.Width);
         info.Height = int32_t(h.Height);
         info.BitDepth = h.Depth();
+        info.SampleBits = h.MaxValue > 255 ? 16 : 8;
         return info;
     }
 

@@ -3,6 +3,7 @@
 // tag. Writing makes an LZW-compressed RGB or RGBA picture.
 #include "ImageCodec.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "CodecUtils.h"
@@ -43,7 +44,10 @@ TPictureInfo ReadInfoOf(TIFF* tif)
     CheckDeclaredSize(kFormat, width, height);
     info.Width = int32_t(width);
     info.Height = int32_t(height);
-    info.BitDepth = Field<uint16_t>(tif, TIFFTAG_BITSPERSAMPLE, 1) * Field<uint16_t>(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    const uint16_t sampleBits = Field<uint16_t>(tif, TIFFTAG_BITSPERSAMPLE, 1);
+    info.BitDepth = sampleBits * Field<uint16_t>(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    info.SampleBits = sampleBits;
+    info.Pages = int32_t(std::max<tdir_t>(TIFFNumberOfDirectories(tif), 1));
     info.Meta.IPTC = ReadIPTC(tif);
     return info;
 }
@@ -162,6 +166,8 @@ public:
     }
 
     bool CanWrite() const override { return true; }
+    bool KeepsTransparencyOf(const TBitmap&) const override { return true; }
+    bool WritesIPTC() const override { return true; }
 
     std::vector<uint8_t> Encode(const TBitmap& bitmap, const TPictureMeta& meta) const override
     {

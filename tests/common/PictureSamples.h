@@ -2,6 +2,7 @@
 // Pictures made at test time: synthetic bitmaps, JPEG files from our
 // encoder or from cjpeg, and the parts of JPEG files tests compare.
 
+#include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -137,5 +138,141 @@ inline QJsonObject ExifTool(const std::string& path, std::vector<std::string> op
 }
 
 inline std::string JsonText(const QJsonObject& o, const char* key) { return o.value(key).toVariant().toString().toStdString(); }
+
+// The CRC of PNG chunks (ISO 3309).
+inline uint32_t PngCrc(const std::string& bytes)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= uint8_t(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+inline std::string BigEndian(uint32_t v, int bytes = 4)
+{
+    std::string out;
+    for (int i = bytes - 1; i >= 0; --i)
+        out += char(v >> (8 * i));
+    return out;
+}
+
+inline std::string PngChunk(const std::string& type, const std::string& data)
+{
+    return BigEndian(uint32_t(data.size())) + type + data + BigEndian(PngCrc(type + data));
+}
+
+// A PNG of RGB samples of 8 or 16 bits; with more than one frame, an
+// animated PNG whose frames all show the same picture.
+inline std::string GradientPng(int32_t w, int32_t h, int bits, int frames = 1)
+{
+    std::string rows;
+    for (int32_t y = 0; y < h; ++y) {
+        rows += '\0';  // no filter
+        for (int32_t x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const uint32_t v = uint32_t((x * 3 + y * 5 + c * 7) * 997);
+                rows += bits == 16 ? BigEndian(v & 0xFFFF, 2) : std::string(1, char(v));
+            }
+    }
+    // qCompress puts the length in front of a zlib stream.
+    const QByteArray packed = qCompress(QByteArray(rows.data(), qsizetype(rows.size())));
+    const std::string data(packed.constData() + 4, size_t(packed.size() - 4));
+    const std::string frameControl = BigEndian(uint32_t(w)) + BigEndian(uint32_t(h)) + std::string(8, '\0')
+                                     + BigEndian(1, 2) + BigEndian(10, 2) + std::string(2, '\0');
+    std::string png = "\x89PNG\r\n\x1A\n"
+                      + PngChunk("IHDR", BigEndian(uint32_t(w)) + BigEndian(uint32_t(h)) + char(bits) + '\x02'
+                                             + std::string(3, '\0'));
+    uint32_t sequence = 0;
+    if (frames > 1) {
+        png += PngChunk("acTL", BigEndian(uint32_t(frames)) + BigEndian(0));
+        png += PngChunk("fcTL", BigEndian(sequence++) + frameControl);
+    }
+    png += PngChunk("IDAT", data);
+    for (int f = 1; f < frames; ++f) {
+        png += PngChunk("fcTL", BigEndian(sequence++) + frameControl);
+        png += PngChunk("fdAT", BigEndian(sequence++) + data);
+    }
+    return png + PngChunk("IEND", "");
+}
+
+// A 32-bit PCX (red, green, blue and alpha planes) whose left half is
+// transparent.
+inline std::string TransparentPcx(int32_t w, int32_t h)
+{
+    const size_t line = size_t(w + 1) / 2 * 2;
+    std::string pcx(128, '\0');
+    pcx[0] = '\x0A', pcx[1] = 5, pcx[2] = 1, pcx[3] = 8;
+    pcx[8] = char(w - 1), pcx[9] = char((w - 1) >> 8), pcx[10] = char(h - 1), pcx[11] = char((h - 1) >> 8);
+    pcx[65] = 4;
+    pcx[66] = char(line), pcx[67] = char(line >> 8);
+    pcx[68] = 1;
+    for (int32_t y = 0; y < h; ++y)
+        for (int plane = 0; plane < 4; ++plane)
+            for (size_t x = 0; x < line; ++x) {
+                const uint8_t v = plane == 3 ? (int32_t(x) < w / 2 ? 0 : 255) : uint8_t(x * 20 + size_t(plane) * 60);
+                pcx += '\xC1';  // a run of one: every value may follow
+                pcx += char(v);
+            }
+    return pcx;
+}
+
+// A picture that our writers cannot store whole, made at test time, with
+// the lines that say why a turn and a save of search information leave it
+// as it is.
+struct TUnkeptPicture {
+    std::string Path;
+    std::string TurnLine;
+    std::string SearchInfoLine;
+};
+
+// An animated GIF and PNG of three frames each, a TIFF of three pages, 16-bit
+// PNG, TIFF and PGM pictures and a partly transparent PCX (the PCX writer
+// keeps no transparency). The GIF and the TIFF pictures come from
+// ImageMagick and are left out when it is missing.
+inline std::vector<TUnkeptPicture> MakeUnkeptPictures(const std::string& folder)
+{
+    const std::string keep = "; turning it would ";
+    const std::string save = "; saving its search information would ";
+    std::vector<TUnkeptPicture> pictures;
+    const std::string png16 = folder + "/deep.png";
+    writeFile(png16, GradientPng(12, 8, 16));
+    pictures.push_back({png16, "deep.png has 16 bits per sample" + keep + "keep only 8",
+                        "deep.png: PNG pictures cannot hold search information"});
+    const std::string apng = folder + "/moving.png";
+    writeFile(apng, GradientPng(12, 8, 8, 3));
+    pictures.push_back({apng, "moving.png has 3 frames" + keep + "lose 2 of them",
+                        "moving.png: PNG pictures cannot hold search information"});
+    const std::string pgm = folder + "/deep.pgm";
+    std::string pgmBytes = "P5\n3 2\n65535\n";
+    for (int i = 0; i < 6; ++i)
+        pgmBytes += BigEndian(uint32_t(i * 10001), 2);
+    writeFile(pgm, pgmBytes);
+    pictures.push_back({pgm, "deep.pgm has 16 bits per sample" + keep + "keep only 8",
+                        "deep.pgm: PNM pictures cannot hold search information"});
+    const std::string pcx = folder + "/glass.pcx";
+    writeFile(pcx, TransparentPcx(10, 6));
+    pictures.push_back({pcx, "glass.pcx is partly transparent" + keep + "lose its transparency",
+                        "glass.pcx: PCX pictures cannot hold search information"});
+    if (!haveProgram("convert"))
+        return pictures;
+    const auto magick = [&](std::vector<std::string> args) {
+        if (runProgram("convert", args) != 0)
+            throw std::runtime_error("convert failed: " + args.back());
+        return args.back();
+    };
+    pictures.push_back({magick({"-size", "12x8", "xc:red", "xc:lime", "xc:blue", folder + "/moving.gif"}),
+                        "moving.gif has 3 frames" + keep + "lose 2 of them",
+                        "moving.gif: GIF pictures cannot hold search information"});
+    pictures.push_back({magick({"-size", "12x8", "xc:red", "xc:lime", "xc:blue", "-depth", "8", folder + "/pages.tif"}),
+                        "pages.tif has 3 pages" + keep + "lose 2 of them",
+                        "pages.tif has 3 pages" + save + "lose 2 of them"});
+    pictures.push_back({magick({"-size", "12x8", "gradient:red-blue", "-depth", "16", folder + "/deep.tif"}),
+                        "deep.tif has 16 bits per sample" + keep + "keep only 8",
+                        "deep.tif has 16 bits per sample" + save + "keep only 8"});
+    return pictures;
+}
 
 } // namespace testsupport

@@ -183,7 +183,9 @@ TEST(PictureTurn, AFileThatCannotBeReadOrWrittenStaysAsItWas)
     tga += std::string(4 * 2 * 3, '\x40');
     const std::string targa = dir.file("t.tga");
     writeFile(targa, tga);
-    EXPECT_FALSE(TurnPictureFile(targa, TTurnDirection::Left));
+    std::string why;
+    EXPECT_FALSE(TurnPictureFile(targa, TTurnDirection::Left, &why));
+    EXPECT_EQ(why, "t.tga: TGA pictures cannot be written by this program");
     EXPECT_EQ(readFile(targa), tga);
 
     // A file that cannot be written whole keeps its old content.
@@ -195,4 +197,22 @@ TEST(PictureTurn, AFileThatCannotBeReadOrWrittenStaysAsItWas)
         EXPECT_THROW(TurnPictureFile(big, TTurnDirection::Left), Exception);
     }
     EXPECT_EQ(readFile(big), bigBytes);
+}
+
+// Our writers store one frame or page of 8-bit samples, and some keep no
+// transparency: a picture they cannot store whole is left byte for byte,
+// and the answer says why.
+TEST(PictureTurn, APictureItsWriterCannotKeepWholeIsLeftAsItWas)
+{
+    ScratchDir dir;
+    for (const TUnkeptPicture& picture : MakeUnkeptPictures(dir.path())) {
+        SCOPED_TRACE(picture.Path);
+        const std::string before = readFile(picture.Path);
+        for (const TTurnDirection direction : {TTurnDirection::Left, TTurnDirection::Right}) {
+            std::string why;
+            EXPECT_FALSE(TurnPictureFile(picture.Path, direction, &why));
+            EXPECT_EQ(why, picture.TurnLine);
+            EXPECT_EQ(readFile(picture.Path), before);
+        }
+    }
 }

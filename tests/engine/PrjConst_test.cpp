@@ -50,3 +50,31 @@ TEST(PrjConst, EachUseLooksTheTextUpAgain)
     }
     EXPECT_EQ(SFinish(), "Finish");
 }
+
+namespace {
+
+// A language that puts the arguments of one message in another order.
+class ReorderingLanguage : public QTranslator {
+public:
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        if (QString::fromLatin1(context) == "PrjConst"
+            && QString::fromUtf8(source) == "%1 has %2 frames; turning it would lose %3 of them")
+            return QStringLiteral("%3 of %2 frames lost: %1");
+        return QString();
+    }
+    bool isEmpty() const override { return false; }
+};
+
+} // namespace
+
+TEST(PrjConst, ArgumentsGoInOnceWhereTheTextPutsThem)
+{
+    // A name that looks like a placeholder stays as it is.
+    EXPECT_EQ(STurnLosesFrames("a%2b.gif", 3, 2), "a%2b.gif has 3 frames; turning it would lose 2 of them");
+    EXPECT_EQ(SFormatNotWritable("t.tga", "TGA"), "t.tga: TGA pictures cannot be written by this program");
+    ReorderingLanguage language;
+    QCoreApplication::installTranslator(&language);
+    EXPECT_EQ(STurnLosesFrames("x.gif", 3, 2), "2 of 3 frames lost: x.gif");
+    QCoreApplication::removeTranslator(&language);
+}

@@ -64,16 +64,14 @@ std::string JpegFile(const ScratchDir& dir, const std::string& name, const TPict
     return file;
 }
 
-// A JPEG whose IPTC name is name, and a PNG picture.
-std::vector<std::string> JpegAndPng(const ScratchDir& dir, const std::string& name)
+// A JPEG and a TIFF picture whose IPTC name is name.
+std::vector<std::string> JpegAndTiff(const ScratchDir& dir, const std::string& name)
 {
     TPictureMeta meta;
     meta.IPTC.Add(2, 120, name);
-    const std::string png = dir.file("p.png");
-    TBitmap bitmap = PhotoLike(64, 48);
-    if (!TImageIO(bitmap).SaveToFile(png))
-        throw std::runtime_error("PNG pictures cannot be written");
-    return {JpegFile(dir, "p.jpg", meta), png};
+    const std::string tiff = dir.file("p.tif");
+    writeFile(tiff, ToString(TiffCodec().Encode(PhotoLike(64, 48), meta)));
+    return {JpegFile(dir, "p.jpg", meta), tiff};
 }
 
 } // namespace
@@ -192,7 +190,7 @@ TEST(SearchInfo, SavingKeepsTheCompressedPictureAndTheOtherMetadata)
 TEST(SearchInfo, BlankEditsLeaveTheFileUntouched)
 {
     ScratchDir dir;
-    const std::vector<std::string> files = JpegAndPng(dir, "Kept");
+    const std::vector<std::string> files = JpegAndTiff(dir, "Kept");
     for (const std::string& path : files) {
         const std::string before = readFile(path);
         const QDateTime modified = QFileInfo(QString::fromStdString(path)).lastModified();
@@ -256,7 +254,7 @@ TEST(SearchInfo, FilesThatCannotBeReadRaiseTheirError)
 TEST(SearchInfo, AWriteThatFailsHalfWayLeavesThePictureWhole)
 {
     ScratchDir dir;
-    const std::vector<std::string> files = JpegAndPng(dir, "Old name");
+    const std::vector<std::string> files = JpegAndTiff(dir, "Old name");
     for (const std::string& path : files) {
         const std::string before = readFile(path);
         const std::vector<std::string> entries = folderEntries(dir.path());
@@ -273,22 +271,55 @@ TEST(SearchInfo, AWriteThatFailsHalfWayLeavesThePictureWhole)
     EXPECT_EQ(ReadBack(files[0]).Name, "Old name");
 }
 
-TEST(SearchInfo, OtherFormatsAreSavedByTheirExtension)
+// A save reports success only when a peer reads the information back;
+// a format that cannot hold it is left as it is, with the line that says
+// why.
+TEST(SearchInfo, OtherFormatsAreSavedWhereTheyCanHoldTheInformation)
+{
+    if (!haveProgram("exiftool"))
+        GTEST_SKIP() << "exiftool is not installed";
+    ScratchDir dir;
+    for (const char* name : {"p.tif", "p.png", "p.gif", "p.bmp", "p.pcx", "p.ppm", "p.jp2"}) {
+        SCOPED_TRACE(name);
+        const std::string file = dir.file(name);
+        TBitmap bitmap = PhotoLike(16, 16);
+        ASSERT_TRUE(TImageIO(bitmap).SaveToFile(file));
+        const std::string before = readFile(file);
+        std::string why;
+        const bool saved = SaveSearchInfoToFile(file, "Some name", "a, b", "Cat", &why);
+        EXPECT_EQ(saved, std::string(name) == "p.tif");
+        const TPeerView v = ExifToolView(file);
+        if (saved) {
+            EXPECT_EQ(why, "");
+            EXPECT_EQ(ReadBack(file).Name, "Some name");
+            EXPECT_EQ(v.Name, "Some name");
+            EXPECT_EQ(v.Keywords, QJsonArray({"a", "b"}));
+        } else {
+            const std::string format = CodecFor(FileTypeOfPath(name)).Name();
+            EXPECT_EQ(why, std::string(name) + ": " + format + " pictures cannot hold search information");
+            EXPECT_EQ(readFile(file), before);
+            EXPECT_EQ(v.Name, "");
+        }
+    }
+}
+
+// A TIFF whose writer would lose pages or sample bits, and the pictures
+// that cannot hold the information, are left byte for byte.
+TEST(SearchInfo, PicturesThatCannotBeWrittenWholeAreLeftAsTheyAre)
 {
     ScratchDir dir;
-    const std::string tiff = dir.file("p.tif");
-    TBitmap bitmap = PhotoLike(16, 16);
-    TImageIO io(bitmap);
-    if (!io.SaveToFile(tiff))
-        GTEST_SKIP() << "TIFF pictures cannot be written here yet";
-    ASSERT_TRUE(SaveSearchInfoToFile(tiff, "Tiff name", "a, b", "Cat"));
-    const TSearchInfo info = ReadBack(tiff);
-    EXPECT_EQ(info.Name, "Tiff name");
-    EXPECT_EQ(info.Keywords, "a, b");
-    EXPECT_EQ(info.Category, "Cat");
-    const TPeerView v = ExifToolView(tiff);
-    EXPECT_EQ(v.Name, "Tiff name");
-    EXPECT_EQ(v.Keywords, QJsonArray({"a", "b"}));
+    for (const TUnkeptPicture& picture : MakeUnkeptPictures(dir.path())) {
+        SCOPED_TRACE(picture.Path);
+        const std::string before = readFile(picture.Path);
+        std::string why;
+        EXPECT_FALSE(SaveSearchInfoToFile(picture.Path, "Name", "a", "b", &why));
+        EXPECT_EQ(why, picture.SearchInfoLine);
+        EXPECT_EQ(readFile(picture.Path), before);
+        // Blank edits are no save at all: nothing to say.
+        why.clear();
+        EXPECT_FALSE(SaveSearchInfoToFile(picture.Path, " ", "", "", &why));
+        EXPECT_EQ(why, "");
+    }
 }
 
 TEST(SearchInfo, AFormatThatCannotBeWrittenIsLeftAsItIs)
@@ -301,6 +332,8 @@ TEST(SearchInfo, AFormatThatCannotBeWrittenIsLeftAsItIs)
     tga += std::string(12, '\x7F');
     const std::string file = dir.file("p.tga");
     writeFile(file, tga);
-    EXPECT_FALSE(SaveSearchInfoToFile(file, "Name", "", ""));
+    std::string why;
+    EXPECT_FALSE(SaveSearchInfoToFile(file, "Name", "", "", &why));
+    EXPECT_EQ(why, "p.tga: TGA pictures cannot be written by this program");
     EXPECT_EQ(readFile(file), tga);
 }

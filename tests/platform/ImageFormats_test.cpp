@@ -2,8 +2,11 @@
 // signature, and by the extension only where it has none.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "ImageIO.h"
 #include "ImagingTestSupport.h"
+#include "PictureSamples.h"
 
 using namespace imagingtest;
 
@@ -70,4 +73,44 @@ TEST(ImageFormats, FilesLoadWhateverTheirName)
     EXPECT_EQ(FileTypeOfFile(dir.file("download.jpg")), TImageFileType::PNG);
     // A file that cannot be read goes by its name.
     EXPECT_EQ(FileTypeOfFile(dir.file("missing.gif")), TImageFileType::GIF);
+}
+
+// How many frames or pages a file holds and how deep its samples are, for
+// the writers store one frame of 8-bit samples: read from the facts alone
+// and with the picture, and from ImageMagick's pictures too.
+TEST(ImageFormats, FramesPagesAndSampleBitsAreRead)
+{
+    struct TFacts {
+        int32_t Frames = 1, Pages = 1, SampleBits = 8;
+    };
+    const std::map<std::string, TFacts> expected = {
+        {"deep.png", {1, 1, 16}}, {"moving.png", {3, 1, 8}}, {"deep.pgm", {1, 1, 16}}, {"glass.pcx", {1, 1, 8}},
+        {"moving.gif", {3, 1, 8}}, {"pages.tif", {1, 3, 8}}, {"deep.tif", {1, 1, 16}},
+    };
+    testsupport::ScratchDir dir;
+    std::vector<testsupport::TUnkeptPicture> pictures = testsupport::MakeUnkeptPictures(dir.path());
+    // Our own writers' pictures are one frame of 8-bit samples.
+    for (const char* name : {"one.png", "one.gif", "one.tif", "one.ppm", "one.jp2", "one.bmp"}) {
+        testsupport::writeFile(dir.file(name),
+                               AsString(CodecFor(FileTypeOfPath(name)).Encode(TestBitmap(9, 7, 3), TPictureMeta{})));
+        pictures.push_back({dir.file(name), "", ""});
+    }
+    for (const testsupport::TUnkeptPicture& p : pictures) {
+        const std::string name = ExtractFileName(p.Path);
+        SCOPED_TRACE(name);
+        const auto it = expected.find(name);
+        const TFacts facts = it == expected.end() ? TFacts{} : it->second;
+        TBitmap bitmap;
+        TImageIO io(bitmap);
+        for (const bool load : {false, true}) {
+            if (load)
+                io.LoadFromFile(p.Path);
+            else
+                io.ReadInfoFromFile(p.Path);
+            EXPECT_EQ(io.Params().Frames, facts.Frames);
+            EXPECT_EQ(io.Params().Pages, facts.Pages);
+            EXPECT_EQ(io.Params().SampleBits, facts.SampleBits);
+        }
+        EXPECT_FALSE(bitmap.Empty());
+    }
 }

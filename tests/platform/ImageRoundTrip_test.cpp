@@ -138,6 +138,35 @@ TEST(RoundTripTiff, CarriesIPTCDatasets)
     EXPECT_NE(out.find("Keywords                        : sea, sky"), std::string::npos) << out;
 }
 
+// What a writer says it keeps (turning and saving search information
+// refuse to rewrite a picture by it otherwise) comes back from our reader.
+TEST(Writing, WhatAWriterSaysItKeepsComesBack)
+{
+    TBitmap partly = TestBitmap(12, 9, 4);
+    TBitmap onOff = partly;
+    for (size_t i = 3; i < onOff.Pixels.size(); i += 4)
+        onOff.Pixels[i] = onOff.Pixels[i] < 128 ? 0 : 255;
+    TPictureMeta meta;
+    meta.IPTC.Add(2, 120, "Beach");
+    for (const char* file : {"a.jpg", "a.png", "a.bmp", "a.tif", "a.gif", "a.pcx", "a.ppm", "a.jp2", "a.j2k"}) {
+        SCOPED_TRACE(file);
+        const TImageCodec& codec = CodecFor(FileTypeOfPath(file));
+        ASSERT_TRUE(codec.CanWrite());
+        for (const TBitmap* source : {&partly, &onOff}) {
+            const TDecoded d = DecodeAs(AsString(codec.Encode(*source, meta)), file);
+            std::vector<uint8_t> alpha, back;
+            for (size_t i = 3; i < source->Pixels.size(); i += 4)
+                alpha.push_back(source->Pixels[i]);
+            for (size_t i = 0; i < d.Bitmap.Pixels.size(); i += size_t(d.Bitmap.Channels))
+                back.push_back(d.Bitmap.HasAlpha() ? d.Bitmap.Pixels[i + 3] : 255);
+            EXPECT_EQ(codec.KeepsTransparencyOf(*source), alpha == back);
+        }
+        EXPECT_TRUE(codec.KeepsTransparencyOf(TestBitmap(12, 9, 3)));
+        const TDecoded d = DecodeAs(AsString(codec.Encode(TestBitmap(12, 9, 3), meta)), file);
+        EXPECT_EQ(codec.WritesIPTC(), d.Info.Meta.IPTC.StringAt(d.Info.Meta.IPTC.IndexOf(2, 120)) == "Beach");
+    }
+}
+
 TEST(Writing, FormatsWithoutAWriterRefuse)
 {
     for (const char* file : {"a.ico", "a.cur", "a.tga", "a.wmf", "a.emf", "a.fax", "a.avi"}) {
