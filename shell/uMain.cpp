@@ -712,22 +712,32 @@ void TVanteloAlbum::SaveSearchInfo()
 {
     if (ui->iemv->ImageCount() == 0)
         return;
-    TBusyCursor busy;
     const std::string name = FInfoNameEdit->text().toStdString();
     const std::string keywords = FInfoKeywordsEdit->text().toStdString();
     const std::string category = FInfoCategoryEdit->text().toStdString();
-    std::string written;
-    for (int idx : ui->iemv->SelectedImages()) {
-        const std::string path = ui->iemv->ImageFileName(idx).toStdString();
-        // The picture's markers are rewritten; a JPEG's compressed data
-        // stays byte for byte, so no quality is lost.
-        SaveSearchInfoToFile(path, name, keywords, category);
-        written = path;
+    std::vector<std::string> left;
+    try {
+        TBusyCursor busy;
+        std::string written;
+        for (int idx : ui->iemv->SelectedImages()) {
+            const std::string path = ui->iemv->ImageFileName(idx).toStdString();
+            // The picture's markers are rewritten; a JPEG's compressed data
+            // stays byte for byte, so no quality is lost.
+            std::string why;
+            if (!SaveSearchInfoToFile(path, name, keywords, category, &why) && !why.empty())
+                left.push_back(why);
+            written = path;
+        }
+        // The preview ends on the last picture written, as after a
+        // selection; the ones before it would only be decoded to be
+        // replaced.
+        if (!written.empty())
+            ui->ie->LoadFromFile(written);
+    } catch (...) {
+        ShowPicturesLeftAsTheyAre(this, left);
+        throw;
     }
-    // The preview ends on the last picture written, as after a selection;
-    // the ones before it would only be decoded to be replaced.
-    if (!written.empty())
-        ui->ie->LoadFromFile(written);
+    ShowPicturesLeftAsTheyAre(this, left);
 }
 
 void TVanteloAlbum::aSaveSearchExecute()

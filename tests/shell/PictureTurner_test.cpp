@@ -1,11 +1,13 @@
 // Turning the selected project pictures from the main window: the two
 // actions and the help pane's links, the order of the turns, the preview
-// and the thumbnails afterwards, and the errors that end the loop.
+// and the thumbnails afterwards, the errors that end the loop, and the one
+// message that names the pictures a turn or a save left as they were.
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QTest>
 #include <memory>
 #include <sys/stat.h>
@@ -14,6 +16,7 @@
 #include "ImageIO.h"
 #include "PictureSamples.h"
 #include "PictureView.h"
+#include "SearchInfo.h"
 #include "ShellTestSupport.h"
 #include "ThumbnailView.h"
 #include "ui_uMain.h"
@@ -219,4 +222,79 @@ TEST_F(PictureTurnerTest, APictureThatCannotBeLoadedIsNeverWrittenOver)
     // The preview shows the last picture that was turned.
     EXPECT_EQ(ui().ie->Bitmap().Width, 48);
     EXPECT_EQ(ui().ie->Bitmap().Height, 64);
+}
+
+TEST_F(PictureTurnerTest, PicturesLeftAsTheyAreAreNamedInOneMessage)
+{
+    const auto files = Pictures({"a.png", "b.jpg"});
+    // A Targa picture is read here but not written; the others would lose
+    // frames, sample bits or transparency.
+    std::string tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 2, 0, 24, 0x20};
+    tga += std::string(4 * 2 * 3, '\x40');
+    writeFile(home.file("t.tga"), tga);
+    ui().iemv->AppendImage(QString::fromStdString(home.file("t.tga")));
+    ForceDirectories(home.file("unkept"));
+    const std::vector<TUnkeptPicture> unkept = MakeUnkeptPictures(home.file("unkept"));
+    std::vector<std::string> before = {tga};
+    QString expected = QStringLiteral("These pictures were left as they are:\nt.tga: TGA pictures cannot be written by "
+                                      "this program");
+    for (const TUnkeptPicture& picture : unkept) {
+        ui().iemv->AppendImage(QString::fromStdString(picture.Path));
+        before.push_back(readFile(picture.Path));
+        expected += '\n' + QString::fromStdString(picture.TurnLine);
+    }
+    TThumbnailView& view = *ui().iemv;
+    view.SetSelectedImage(0);
+    view.selectionModel()->select(QItemSelection(view.model()->index(0, 0), view.model()->index(view.ImageCount() - 1, 0)),
+                                  QItemSelectionModel::Select);
+    ui().aRotateLeft->trigger();
+
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_EQ(dialogs.asked[0].text, expected);
+    EXPECT_EQ(dialogs.asked[0].caption, QStringLiteral("Attention"));
+    EXPECT_EQ(dialogs.asked[0].icon, QMessageBox::Warning);
+    EXPECT_TRUE(dialogs.errors.empty());
+    EXPECT_EQ(SizeOf(files[0]), QSize(48, 64));
+    EXPECT_EQ(SizeOf(files[1]), QSize(48, 80));
+    EXPECT_EQ(readFile(home.file("t.tga")), before[0]);
+    for (size_t i = 0; i < unkept.size(); ++i)
+        EXPECT_EQ(readFile(unkept[i].Path), before[i + 1]) << unkept[i].Path;
+}
+
+TEST_F(PictureTurnerTest, AnErrorAfterPicturesLeftAsTheyAreShowsBoth)
+{
+    const auto files = Pictures({"a.png"});
+    ForceDirectories(home.file("unkept"));
+    const std::vector<TUnkeptPicture> unkept = MakeUnkeptPictures(home.file("unkept"));
+    ui().iemv->AppendImage(QString::fromStdString(unkept[0].Path));
+    ui().iemv->AppendImage(QString::fromStdString(home.file("missing.png")));
+    Select({0, 1, 2});
+    ui().aRotateRight->trigger();
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_EQ(dialogs.asked[0].text,
+              QStringLiteral("These pictures were left as they are:\n") + QString::fromStdString(unkept[0].TurnLine));
+    ASSERT_EQ(dialogs.errors.size(), 1u);
+    EXPECT_TRUE(dialogs.errors[0].startsWith(QStringLiteral("Cannot open file"))) << dialogs.errors[0].toStdString();
+    EXPECT_EQ(SizeOf(files[0]), QSize(48, 64));
+}
+
+TEST_F(PictureTurnerTest, SavingSearchInformationNamesThePicturesLeftInOneMessage)
+{
+    const auto files = Pictures({"a.jpg", "b.png", "c.tif", "d.gif"});
+    Select({0, 1, 2, 3});
+    window->findChild<QLineEdit*>(QStringLiteral("FInfoNameEdit"))->setText(QStringLiteral("Beach"));
+    const std::string png = readFile(files[1]), gif = readFile(files[3]);
+    emit ui().rv->Jump(2);
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_EQ(dialogs.asked[0].text, QStringLiteral("These pictures were left as they are:\n"
+                                                    "b.png: PNG pictures cannot hold search information\n"
+                                                    "d.gif: GIF pictures cannot hold search information"));
+    EXPECT_TRUE(dialogs.errors.empty());
+    EXPECT_EQ(readFile(files[1]), png);
+    EXPECT_EQ(readFile(files[3]), gif);
+    for (const size_t i : {0, 2}) {
+        std::string name, keywords, category;
+        ReadSearchInfo(files[i], name, keywords, category);
+        EXPECT_EQ(name, "Beach") << files[i];
+    }
 }
