@@ -28,7 +28,14 @@ void TReszeThread::Execute()
     TFileBuffer buffer;
     for (int32_t i = FProps.FirstIndex; i <= FProps.LastIndex; ++i) {
         CheckSuspended();
-        ProcessPicture(i, buffer);
+        try {
+            ProcessPicture(i, buffer);
+        } catch (const Exception&) {
+            // A picture that fails to decode because its file failed under
+            // the reader is told as a failed read.
+            buffer.CheckWhole();
+            throw;
+        }
         // The main thread steps the bar when it gets to it; the worker does
         // not wait for that.
         Queue([this] { UpdateProgress(); });
@@ -49,7 +56,7 @@ void TReszeThread::ProcessPicture(int32_t index, TFileBuffer& buffer)
     TVAProperties& s = FProps.AlbumSettings;
     std::string source;
     {
-        // Only the copy of the file's bytes is made under the lock.
+        // Only the mapping of the file's bytes is made under the lock.
         TSyncMutexGuard guard(*FFileMutex);
         source = FProps.FileList->at(size_t(index));
         buffer.ReadFile(source);
@@ -87,6 +94,8 @@ void TReszeThread::ProcessPicture(int32_t index, TFileBuffer& buffer)
     TBitmap bitmap;
     TPictureInfo info;
     codec.Decode(bytes, byteCount, request, bitmap, info);
+    // A file that shrank or failed while it was decoded is not published.
+    buffer.CheckWhole();
     if (bitmap.HasAlpha())
         GrayTransparentPixels(bitmap);
 

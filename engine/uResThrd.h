@@ -30,8 +30,8 @@ protected:
     void Execute() override;
 
 private:
-    // source: the memory the worker reads its pictures' files into, kept
-    // from picture to picture.
+    // source: what the worker reads its pictures' files through, one after
+    // another.
     void ProcessPicture(int32_t index, TFileBuffer& source);
     void WriteUnderLock(const std::string& path, const std::vector<uint8_t>& bytes);
     void UpdateProgress();

@@ -1,6 +1,10 @@
 #include "ImageIO.h"
 
+#include <csignal>
 #include <cstdint>
+#include <mutex>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "FileOps.h"
 
@@ -56,17 +60,103 @@ void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, 
         throw EFCreateError(FileErrorText("Cannot create file", path, error));
 }
 
+namespace {
+
+// The mapping a thread is reading from, for the bus-error handler: a page
+// of it that the file no longer has (it shrank, or the disk failed) is
+// replaced by a page of zeros, and the thread goes on.
+struct TActiveMapping {
+    uintptr_t Begin = 0;
+    uintptr_t End = 0;
+    volatile sig_atomic_t Faulted = 0;
+};
+thread_local TActiveMapping tlsMapping;
+struct sigaction previousBusAction {};
+uintptr_t pageSize = 4096;
+
+void OnBusError(int signal, siginfo_t* info, void* context)
+{
+    TActiveMapping& m = tlsMapping;
+    const uintptr_t address = reinterpret_cast<uintptr_t>(info->si_addr);
+    if (address >= m.Begin && address < m.End) {
+        const uintptr_t page = address & ~(pageSize - 1);
+        if (::mmap(reinterpret_cast<void*>(page), m.End - page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1,
+                   0) != MAP_FAILED) {
+            m.Faulted = 1;
+            return;
+        }
+    }
+    // Not ours: as before this handler came.
+    if (previousBusAction.sa_flags & SA_SIGINFO) {
+        previousBusAction.sa_sigaction(signal, info, context);
+    } else if (previousBusAction.sa_handler != SIG_DFL && previousBusAction.sa_handler != SIG_IGN) {
+        previousBusAction.sa_handler(signal);
+    } else {
+        ::signal(SIGBUS, SIG_DFL);
+        ::raise(SIGBUS);
+    }
+}
+
+void InstallBusErrorHandler()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        pageSize = uintptr_t(::sysconf(_SC_PAGESIZE));
+        struct sigaction action {};
+        action.sa_sigaction = OnBusError;
+        action.sa_flags = SA_SIGINFO;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGBUS, &action, &previousBusAction);
+    });
+}
+
+} // namespace
+
+TFileBuffer::~TFileBuffer() { Unmap(); }
+
+void TFileBuffer::Unmap()
+{
+    if (mapped_ > 0) {
+        if (tlsMapping.Begin == reinterpret_cast<uintptr_t>(data_))
+            tlsMapping.Begin = tlsMapping.End = 0;
+        ::munmap(const_cast<uint8_t*>(data_), mapped_);
+    }
+    data_ = nullptr;
+    size_ = mapped_ = 0;
+}
+
 void TFileBuffer::ReadFile(const std::string& path)
 {
-    size_ = 0;
+    Unmap();
+    path_ = path;
+    tlsMapping.Faulted = 0;
     const TReadOnlyFile file(path);
     const size_t size = size_t(file.Size());
-    if (size > capacity_) {
-        // Not cleared: only the bytes read are used.
-        data_.reset(new uint8_t[size]);
-        capacity_ = size;
+    if (size == 0)
+        return;
+    InstallBusErrorHandler();
+    // Every page is brought in now, from the disk if need be.
+    void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.Handle(), 0);
+    if (map != MAP_FAILED) {
+        data_ = static_cast<const uint8_t*>(map);
+        size_ = mapped_ = size;
+        tlsMapping.Begin = reinterpret_cast<uintptr_t>(map);
+        tlsMapping.End = tlsMapping.Begin + size;
+        return;
     }
-    size_ = file.ReadAt(0, data_.get(), size);
+    // A file system that cannot map: a copy, into memory kept for the next.
+    if (size > copyCapacity_) {
+        copy_.reset(new uint8_t[size]);
+        copyCapacity_ = size;
+    }
+    size_ = file.ReadAt(0, copy_.get(), size);
+    data_ = copy_.get();
+}
+
+void TFileBuffer::CheckWhole() const
+{
+    if (tlsMapping.Faulted)
+        throw EFOpenError(FileErrorText("Cannot open file", path_, EIO));
 }
 
 TImageFileType FileTypeOfFile(const std::string& path)

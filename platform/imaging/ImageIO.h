@@ -22,23 +22,41 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path);
 // A file that can be made again any time may skip the flush to disk.
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, TFlush flush = TFlush::ToDisk);
 
-// The bytes of one picture file after another, in memory that is kept from
-// file to file: reading a photo is then a single copy from the system's
-// file cache, with no fresh memory to clear and fault in, which matters
-// where reads are made under a lock. Only a regular file is read, and no
-// more of it than its size when it was opened.
+// The bytes of one picture file after another, mapped into memory from the
+// system's file cache rather than copied: the mapping is made (and the
+// file read from the disk, if need be) by ReadFile, so that a caller
+// holding a lock around disk access holds it only for that, and decodes
+// from the memory afterwards. Only a regular file is taken, and no more of
+// it than its size when it was opened. Should the file shrink while it is
+// mapped, or the disk fail to give a part of it, what is missing reads as
+// zeros instead of ending the program, and CheckWhole tells. One thread
+// uses an object at a time.
 class TFileBuffer {
 public:
+    TFileBuffer() = default;
+    ~TFileBuffer();
+    TFileBuffer(const TFileBuffer&) = delete;
+    TFileBuffer& operator=(const TFileBuffer&) = delete;
+
     // Replaces the content by the file's. Raises EFOpenError as
     // ReadFileBytes does; the content is then empty.
     void ReadFile(const std::string& path);
-    const uint8_t* Data() const { return data_.get(); }
+    const uint8_t* Data() const { return data_; }
     size_t Size() const { return size_; }
+    // Raises EFOpenError "Cannot open file "PATH". Input/output error" when
+    // a part of the file could not be had since ReadFile.
+    void CheckWhole() const;
 
 private:
-    std::unique_ptr<uint8_t[]> data_;
-    size_t capacity_ = 0;
+    void Unmap();
+
+    const uint8_t* data_ = nullptr;
     size_t size_ = 0;
+    size_t mapped_ = 0;
+    std::string path_;
+    // Memory of a file that cannot be mapped, kept from file to file.
+    std::unique_ptr<uint8_t[]> copy_;
+    size_t copyCapacity_ = 0;
 };
 
 // The type whose reader reads the file (FileTypeOfPicture over its first

@@ -111,7 +111,7 @@ TEST(ImageIO, AFailedLoadKeepsThePictureAndItsParameters)
     EXPECT_EQ(io.Params().Width, 20);
 }
 
-TEST(ImageIO, AKeptFileBufferHoldsExactlyTheLastFileRead)
+TEST(ImageIO, AFileBufferHoldsExactlyTheLastFileRead)
 {
     ScratchDir dir;
     const std::string large(300000, 'L'), small = "small", empty;
@@ -119,8 +119,8 @@ TEST(ImageIO, AKeptFileBufferHoldsExactlyTheLastFileRead)
     writeFile(dir.file("small.jpg"), small);
     writeFile(dir.file("empty.jpg"), empty);
     TFileBuffer buffer;
-    // The memory is kept from file to file: a smaller file after a larger
-    // one shows none of the larger one's bytes.
+    // A smaller file after a larger one shows none of the larger one's
+    // bytes.
     for (const auto& [name, bytes] : std::vector<std::pair<std::string, std::string>>{
              {"large.jpg", large}, {"small.jpg", small}, {"empty.jpg", empty}, {"large.jpg", large}}) {
         buffer.ReadFile(dir.file(name));
@@ -137,4 +137,33 @@ TEST(ImageIO, AKeptFileBufferHoldsExactlyTheLastFileRead)
         }
         EXPECT_EQ(buffer.Size(), 0u);
     }
+}
+
+TEST(ImageIO, AFileThatShrinksWhileMappedReadsAsZerosAndIsToldAsAFailedRead)
+{
+    ScratchDir dir;
+    const std::string path = dir.file("photo.jpg");
+    const std::string bytes(5 * 4096 + 100, 'P');
+    writeFile(path, bytes);
+    TFileBuffer buffer;
+    buffer.ReadFile(path);
+    ASSERT_EQ(buffer.Size(), bytes.size());
+    EXPECT_NO_THROW(buffer.CheckWhole());
+    // Another program cuts the file short while it is being decoded.
+    ASSERT_EQ(::truncate(path.c_str(), 4096), 0);
+    size_t sum = 0;
+    for (size_t i = 0; i < buffer.Size(); ++i)
+        sum += buffer.Data()[i];
+    EXPECT_EQ(sum, 4096u * 'P');
+    try {
+        buffer.CheckWhole();
+        FAIL();
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.Message(), "Cannot open file \"" + path + "\". Input/output error");
+    }
+    // The next file is read whole again.
+    writeFile(dir.file("other.jpg"), "other");
+    buffer.ReadFile(dir.file("other.jpg"));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.Data()), buffer.Size()), "other");
+    EXPECT_NO_THROW(buffer.CheckWhole());
 }
