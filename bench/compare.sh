@@ -171,7 +171,7 @@ seconds() { awk '{ print $2 }' "$work/$1.times" | median; }
 busy() { awk '{ print ($3 + $4) / $2 }' "$work/$1.times" | median; }
 
 echo "photos $total$( [ -n "$photos" ] && echo " from $photos" || echo " of 4000x3000 (synthetic)")"
-echo "rounds $rounds; $workers workers, $(nproc) processors"
+echo "rounds $rounds; $workers workers, $(getconf _NPROCESSORS_ONLN) processors"
 for who in "${contenders[@]}"; do
   printf '%-14s seconds %.3f, cores busy %.2f (medians)\n' "$who" "$(seconds "$who")" "$(busy "$who")"
 done
