@@ -168,3 +168,27 @@ TEST_F(WindowPublishTest, StartRefusesToWriteOverTheProjectsOwnPhotos)
     EXPECT_FALSE(window->UI().aStop->isEnabled());
     EXPECT_TRUE(handler.Arguments(0).empty()) << "no gallery opened";
 }
+
+TEST_F(WindowPublishTest, APictureThatIsNoFileEndsTheRunWithItsMessage)
+{
+    // A named pipe would hold a worker in open() for ever, a link to an
+    // endless device would be read until memory runs out; with resizing
+    // off the JPEG copies read them too.
+    ForceDirectories(home.file("odd"));
+    for (const testsupport::NotAFile& entry : testsupport::makeNotFiles(home.file("odd"))) {
+        for (const bool resize : {true, false}) {
+            SCOPED_TRACE(entry.Path + (resize ? "" : " not resized"));
+            dialogs.errors.clear();
+            window->UI().iemv->Clear();
+            AddPictures(3, 320, 240);
+            window->UI().iemv->AppendImage(QString::fromStdString(entry.Path));
+            window->FProperties.ResizeImages = resize;
+            window->UI().aStart->trigger();
+            ASSERT_TRUE(WaitIdle());
+            ASSERT_EQ(dialogs.errors.size(), 1u);
+            EXPECT_EQ(dialogs.errors[0].toStdString(), "Cannot open file \"" + entry.Path + "\". " + entry.Text);
+            EXPECT_TRUE(window->UI().aStart->isEnabled());
+            EXPECT_FALSE(fileExists(Album("index.html")));
+        }
+    }
+}
