@@ -36,6 +36,8 @@ std::string RewriteRefusal(const std::string& path, const TImageIO& io, TRewrite
                     : SSaveInfoLosesPages(name, info.Pages, info.Pages - 1);
     if (info.SampleBits > 8)
         return turn ? STurnLosesSampleBits(name, info.SampleBits) : SSaveInfoLosesSampleBits(name, info.SampleBits);
+    if (info.Cmyk)
+        return turn ? STurnLosesInks(name) : SSaveInfoLosesInks(name);
     if (!writer.KeepsTransparencyOf(io.Bitmap()))
         return turn ? STurnLosesTransparency(name) : SSaveInfoLosesTransparency(name);
     return {};

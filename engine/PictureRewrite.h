@@ -1,7 +1,7 @@
 #pragma once
 // Turning a picture and saving its search information write a picture
 // other than a JPEG back into its own file through the writer of its
-// format. The writers store one frame or page of 8-bit samples, some
+// format. The writers store one frame or page of 8-bit RGB samples, some
 // without transparency and most without IPTC data; a rewrite that would
 // lose part of the picture is refused before anything is written.
 

@@ -151,3 +151,15 @@ std::string SSaveInfoLosesTransparency(const std::string& name)
                                 "%1 is partly transparent; saving its search information would lose its transparency"),
               Q(name));
 }
+
+std::string STurnLosesInks(const std::string& name)
+{
+    return tr(QT_TRANSLATE_NOOP("PrjConst", "%1 has CMYK colours; turning it would convert them to RGB"), Q(name));
+}
+
+std::string SSaveInfoLosesInks(const std::string& name)
+{
+    return tr(QT_TRANSLATE_NOOP("PrjConst",
+                                "%1 has CMYK colours; saving its search information would convert them to RGB"),
+              Q(name));
+}

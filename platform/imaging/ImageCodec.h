@@ -56,6 +56,9 @@ struct TPictureInfo {
     // writer here stores one.
     int32_t Frames = 1;
     int32_t Pages = 1;
+    // Colours stored as four inks (CMYK): decoded into RGB, and no writer
+    // here stores inks.
+    bool Cmyk = false;
     TPictureMeta Meta;
 };
 

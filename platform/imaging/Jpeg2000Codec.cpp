@@ -223,6 +223,7 @@ public:
         info.Width = int32_t(image_->x1 - image_->x0);
         info.Height = int32_t(image_->y1 - image_->y0);
         info.BitDepth = 0;
+        info.Cmyk = image_->color_space == OPJ_CLRSPC_CMYK && image_->numcomps >= 4;
         for (uint32_t c = 0; c < image_->numcomps; ++c) {
             info.BitDepth += int32_t(image_->comps[c].prec);
             info.SampleBits = std::max(info.SampleBits, int32_t(image_->comps[c].prec));

@@ -43,6 +43,7 @@ TPictureInfo ReadHeader(TJpegDecompressor& d, const uint8_t* data, size_t size)
     info.Height = int32_t(cinfo.image_height);
     info.BitDepth = cinfo.num_components * 8;
     const bool cmyk = IsCMYK(cinfo.jpeg_color_space);
+    info.Cmyk = cmyk;
     for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next) {
         TJpegMarker marker{uint8_t(m->marker), std::vector<uint8_t>(m->data, m->data + m->data_length)};
         // Our files are YCbCr: the source's Adobe colour-transform marker

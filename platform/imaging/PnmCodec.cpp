@@ -3,6 +3,8 @@
 // when every pixel is grey, else a raw pixmap (P6).
 #include "ImageCodec.h"
 
+#include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -106,7 +108,7 @@ public:
         info.Width = int32_t(h.Width);
         info.Height = int32_t(h.Height);
         info.BitDepth = h.Depth();
-        info.SampleBits = h.MaxValue > 255 ? 16 : 8;
+        info.SampleBits = std::max(8, int32_t(std::bit_width(h.MaxValue)));
         return info;
     }
 

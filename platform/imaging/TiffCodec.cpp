@@ -47,6 +47,7 @@ TPictureInfo ReadInfoOf(TIFF* tif)
     const uint16_t sampleBits = Field<uint16_t>(tif, TIFFTAG_BITSPERSAMPLE, 1);
     info.BitDepth = sampleBits * Field<uint16_t>(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
     info.SampleBits = sampleBits;
+    info.Cmyk = Field<uint16_t>(tif, TIFFTAG_PHOTOMETRIC, 0) == PHOTOMETRIC_SEPARATED;
     info.Pages = int32_t(std::max<tdir_t>(TIFFNumberOfDirectories(tif), 1));
     info.Meta.IPTC = ReadIPTC(tif);
     return info;

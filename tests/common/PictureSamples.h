@@ -229,9 +229,9 @@ struct TUnkeptPicture {
 };
 
 // An animated GIF and PNG of three frames each, a TIFF of three pages, 16-bit
-// PNG, TIFF and PGM pictures and a partly transparent PCX (the PCX writer
-// keeps no transparency). The GIF and the TIFF pictures come from
-// ImageMagick and are left out when it is missing.
+// PNG, TIFF and PGM pictures, a CMYK TIFF and a partly transparent PCX (the
+// PCX writer keeps no transparency). The GIF and the TIFF pictures come
+// from ImageMagick and are left out when it is missing.
 inline std::vector<TUnkeptPicture> MakeUnkeptPictures(const std::string& folder)
 {
     const std::string keep = "; turning it would ";
@@ -269,6 +269,9 @@ inline std::vector<TUnkeptPicture> MakeUnkeptPictures(const std::string& folder)
     pictures.push_back({magick({"-size", "12x8", "xc:red", "xc:lime", "xc:blue", "-depth", "8", folder + "/pages.tif"}),
                         "pages.tif has 3 pages" + keep + "lose 2 of them",
                         "pages.tif has 3 pages" + save + "lose 2 of them"});
+    pictures.push_back({magick({"-size", "12x8", "xc:red", "-colorspace", "CMYK", "-depth", "8", folder + "/inks.tif"}),
+                        "inks.tif has CMYK colours" + keep + "convert them to RGB",
+                        "inks.tif has CMYK colours" + save + "convert them to RGB"});
     pictures.push_back({magick({"-size", "12x8", "gradient:red-blue", "-depth", "16", folder + "/deep.tif"}),
                         "deep.tif has 16 bits per sample" + keep + "keep only 8",
                         "deep.tif has 16 bits per sample" + save + "keep only 8"});

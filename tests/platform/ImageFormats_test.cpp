@@ -75,17 +75,20 @@ TEST(ImageFormats, FilesLoadWhateverTheirName)
     EXPECT_EQ(FileTypeOfFile(dir.file("missing.gif")), TImageFileType::GIF);
 }
 
-// How many frames or pages a file holds and how deep its samples are, for
-// the writers store one frame of 8-bit samples: read from the facts alone
+// How many frames or pages a file holds, how deep its samples are and
+// whether its colours are inks, for the writers store one frame of 8-bit
+// RGB samples: read from the facts alone
 // and with the picture, and from ImageMagick's pictures too.
 TEST(ImageFormats, FramesPagesAndSampleBitsAreRead)
 {
     struct TFacts {
         int32_t Frames = 1, Pages = 1, SampleBits = 8;
+        bool Cmyk = false;
     };
     const std::map<std::string, TFacts> expected = {
-        {"deep.png", {1, 1, 16}}, {"moving.png", {3, 1, 8}}, {"deep.pgm", {1, 1, 16}}, {"glass.pcx", {1, 1, 8}},
-        {"moving.gif", {3, 1, 8}}, {"pages.tif", {1, 3, 8}}, {"deep.tif", {1, 1, 16}},
+        {"deep.png", {1, 1, 16}}, {"moving.png", {3, 1, 8}}, {"deep.pgm", {1, 1, 16}}, {"glass.pcx", {1, 1, 8}}, {"ten.pgm", {1, 1, 10}},
+        {"moving.gif", {3, 1, 8}}, {"pages.tif", {1, 3, 8}}, {"deep.tif", {1, 1, 16}}, {"inks.tif", {1, 1, 8, true}},
+        {"inks.jpg", {1, 1, 8, true}},
     };
     testsupport::ScratchDir dir;
     std::vector<testsupport::TUnkeptPicture> pictures = testsupport::MakeUnkeptPictures(dir.path());
@@ -95,6 +98,13 @@ TEST(ImageFormats, FramesPagesAndSampleBitsAreRead)
                                AsString(CodecFor(FileTypeOfPath(name)).Encode(TestBitmap(9, 7, 3), TPictureMeta{})));
         pictures.push_back({dir.file(name), "", ""});
     }
+    if (HaveMagick()) {
+        Magick({"-size", "12x8", "xc:red", "-colorspace", "CMYK", dir.file("inks.jpg")});
+        pictures.push_back({dir.file("inks.jpg"), "", ""});
+    }
+    // A grey map of 10-bit samples.
+    testsupport::writeFile(dir.file("ten.pgm"), std::string("P5\n2 1\n1023\n\x03\xFF\x01\x00", 16));
+    pictures.push_back({dir.file("ten.pgm"), "", ""});
     for (const testsupport::TUnkeptPicture& p : pictures) {
         const std::string name = ExtractFileName(p.Path);
         SCOPED_TRACE(name);
@@ -110,6 +120,7 @@ TEST(ImageFormats, FramesPagesAndSampleBitsAreRead)
             EXPECT_EQ(io.Params().Frames, facts.Frames);
             EXPECT_EQ(io.Params().Pages, facts.Pages);
             EXPECT_EQ(io.Params().SampleBits, facts.SampleBits);
+            EXPECT_EQ(io.Params().Cmyk, facts.Cmyk);
         }
         EXPECT_FALSE(bitmap.Empty());
     }
