@@ -107,10 +107,13 @@ per=$(( (total + workers - 1) / workers ))
 tr '\n' '\0' <"$work/list" >"$work/list0"
 
 export MAGICK_THREAD_LIMIT=1 OMP_NUM_THREADS=1 VIPS_CONCURRENCY=1
+# The terminal's error output, for failures told while a contender's own
+# error output goes to its messages file.
+exec 3>&2
 
 run_publish() {
   "$build/bench/publish_bench" "${source[@]}" --album "$work/out" --list "$work/list.again" >/dev/null
-  cmp -s "$work/list" "$work/list.again" || { echo "FAILED: publish_bench took other photos" >&2; exit 1; }
+  cmp -s "$work/list" "$work/list.again" || { echo "FAILED: publish_bench took other photos" >&3; exit 1; }
 }
 run_floor() {
   xargs -0 "$build/bench/publish_floor" --out "$work/out" <"$work/list0" >/dev/null
@@ -152,7 +155,13 @@ for ((r = 0; r < rounds; r++)); do
   for ((k = 0; k < ${#contenders[@]}; k++)); do
     who=${contenders[$(( (r + k) % ${#contenders[@]} ))]}
     rm -rf "$work/out"
-    { time "run_$who" ; } 2>"$work/time"
+    # What a contender says on its error output (ImageMagick warns of
+    # metadata it cannot parse) stays out of the timing.
+    if ! { time "run_$who" 2>>"$work/$who.messages" ; } 2>"$work/time"; then
+      echo "FAILED: $who ended with an error:" >&2
+      tail -n 20 "$work/$who.messages" >&2
+      exit 1
+    fi
     check_made "$who"
     read -r wall user sys <"$work/time"
     echo "$r $wall $user $sys" >>"$work/$who.times"
