@@ -259,10 +259,16 @@ void TfSettings::ValidateSettings()
     // A blank folder raises "Unable to create directory" here.
     if (!ForceDirectories(Trim(S(ui->eTarget->text()))))
         throw Exception(SCannotCreateAlbumFolder());
-    // The box's text is what gets written: a selection whose text was
-    // erased names no style either.
-    if (ui->cbStyle->currentIndex() < 0 || Trim(S(ui->cbStyle->currentText())).empty())
+    // The box is editable and keeps its list position while its text is
+    // typed over; the text is what gets written and published, so it must
+    // name a listed style. A name typed in other letter case is taken as
+    // the listed one, whose cabinet the publishing opens.
+    const QString typed = Q(Trim(S(ui->cbStyle->currentText())));
+    const int style = typed.isEmpty() ? -1 : ui->cbStyle->findText(typed, Qt::MatchFixedString);
+    if (style < 0)
         throw Exception(SGalleryStyleAbsent());
+    ui->cbStyle->setCurrentIndex(style);
+    ui->cbStyle->setEditText(ui->cbStyle->itemText(style));
     if (Trim(S(ui->eTitle->text())).empty())
         throw Exception(SGalleryHeaderAbsent());
     if (Trim(S(ui->eName->text())).empty())

@@ -377,6 +377,36 @@ TEST_F(SettingsTest, UnknownStyleAndEncodingLeaveTheBoxesEmpty)
     EXPECT_EQ(Value(CurrentProjectPath, "Encoding", "Code"), "iso-8859-1");
 }
 
+TEST_F(SettingsTest, ATypedStyleMustNameAListedOne)
+{
+    auto wizard = MakeWizard(true);
+    Ui::TfSettings& ui = wizard->UI();
+    ASSERT_EQ(ui.cbStyle->currentText(), QStringLiteral("default"));
+    auto typeStyle = [&](const char* text) {
+        ui.cbStyle->lineEdit()->selectAll();
+        QTest::keyClicks(ui.cbStyle->lineEdit(), QString::fromLatin1(text));
+        ASSERT_EQ(ui.cbStyle->currentText(), QString::fromLatin1(text));
+    };
+
+    // Typed over, the box still stands on "default" in its list.
+    typeStyle("nosuch");
+    EXPECT_EQ(ui.cbStyle->currentIndex(), ui.cbStyle->findText("default"));
+    Finish(*wizard);
+    ASSERT_EQ(dialogs.errors.size(), 1u);
+    EXPECT_EQ(dialogs.errors[0], QStringLiteral("Gallery style absent."));
+    EXPECT_EQ(Page(*wizard), 3);
+    EXPECT_EQ(wizard->result(), QDialog::Rejected);
+    EXPECT_FALSE(testsupport::fileExists(CurrentProjectPath));
+
+    // A listed name typed in capitals is that style, written as listed.
+    ui.bPrev->click();
+    typeStyle("MIDNIGHT");
+    ui.bNext2->click();
+    EXPECT_EQ(dialogs.errors.size(), 1u);
+    ASSERT_EQ(wizard->result(), QDialog::Accepted);
+    EXPECT_EQ(Value(CurrentProjectPath, "Style", "Name"), "midnight");
+}
+
 TEST_F(SettingsTest, RadioPairShowsWhatTheFileHolds)
 {
     struct Case {
