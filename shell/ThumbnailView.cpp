@@ -1,6 +1,8 @@
 #include "ThumbnailView.h"
 
 #include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSet>
@@ -52,6 +54,7 @@ TThumbnailView::TThumbnailView(QWidget* parent)
     refreshTimer_.setInterval(0);
     connect(&refreshTimer_, &QTimer::timeout, this, &TThumbnailView::Refresh);
     connect(loader_.get(), &TThumbnailLoader::Loaded, this, &TThumbnailView::Loaded);
+    connect(this, &QAbstractItemView::clicked, this, &TThumbnailView::ItemClicked);
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid())
             emit ImageDblClick(index.row());
@@ -212,7 +215,7 @@ void TThumbnailView::SetSelectedImage(int idx)
     }
     SyncSelected(false);
     if (model_->Valid(idx))
-        emit ImageSelect(idx);
+        EmitImageSelect(idx);
 }
 
 QList<int> TThumbnailView::SelectedImages() const
@@ -332,6 +335,29 @@ void TThumbnailView::currentChanged(const QModelIndex& current, const QModelInde
 {
     QListView::currentChanged(current, previous);
     SyncSelected(true);
+}
+
+void TThumbnailView::mousePressEvent(QMouseEvent* event)
+{
+    selectSignalsAtPress_ = selectSignals_;
+    QListView::mousePressEvent(event);
+}
+
+void TThumbnailView::ItemClicked(const QModelIndex& index)
+{
+    // The second click of a double click finds the signals moved on since
+    // the first press and raises nothing.
+    if (selectSignals_ == selectSignalsAtPress_ && index.isValid() && index.row() == SelectedImage())
+        EmitImageSelect(index.row());
+}
+
+void TThumbnailView::keyPressEvent(QKeyEvent* event)
+{
+    // The base class lets Enter go on to the window (a dialog's default
+    // button), which stays so.
+    QListView::keyPressEvent(event);
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && SelectedImage() >= 0)
+        EmitImageSelect(SelectedImage());
 }
 
 void TThumbnailView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
@@ -472,5 +498,11 @@ void TThumbnailView::SyncSelected(bool notify)
     const int previous = lastSelected_;
     lastSelected_ = SelectedImage();
     if (notify && !quiet_ && lastSelected_ >= 0 && lastSelected_ != previous)
-        emit ImageSelect(lastSelected_);
+        EmitImageSelect(lastSelected_);
+}
+
+void TThumbnailView::EmitImageSelect(int idx)
+{
+    ++selectSignals_;
+    emit ImageSelect(idx);
 }

@@ -98,7 +98,8 @@ public:
 
 signals:
     // A thumbnail became the current one: by a click, by a key or by
-    // SetSelectedImage.
+    // SetSelectedImage; or the user chose the selected one again, by a
+    // click on it or by Enter.
     void ImageSelect(int idx);
     void ImageDblClick(int idx);
     // Raised just before item idx is painted; a handler may set the item's
@@ -107,6 +108,8 @@ signals:
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
     void paintEvent(QPaintEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -131,6 +134,10 @@ private:
     // Takes note of the selected picture; raises ImageSelect when it
     // changed by the user's doing.
     void SyncSelected(bool notify);
+    void EmitImageSelect(int idx);
+    // A click ends: choosing the selected picture again is a choice too,
+    // unless its press already raised ImageSelect.
+    void ItemClicked(const QModelIndex& index);
     void UpdateItemsOf(const QString& path);
     // The rows from the first to past the last one on screen.
     std::pair<int, int> VisibleRange() const;
@@ -150,6 +157,10 @@ private:
     // Set while the view itself changes items or the selection.
     bool quiet_ = false;
     quint64 selectSerial_ = 0;
+    // ImageSelect signals raised so far, and their count when the mouse
+    // was last pressed.
+    quint64 selectSignals_ = 0;
+    quint64 selectSignalsAtPress_ = 0;
     // Last: destroyed first, waiting for its running jobs.
     std::unique_ptr<TThumbnailLoader> loader_;
 };

@@ -202,6 +202,33 @@ TEST_F(ThumbnailViewTest, SelectionByClicksAndKeys)
     EXPECT_EQ(doubles.at(0).at(0).toInt(), 3);
 }
 
+TEST_F(ThumbnailViewTest, ChoosingTheSelectedPictureAgainIsASelectionToo)
+{
+    for (int i = 0; i < 3; ++i)
+        Append(dir.file("p" + std::to_string(i) + ".jpg"));
+    Show();
+    QSignalSpy selects(view.get(), &TThumbnailView::ImageSelect);
+
+    Click(1);
+    Click(1);
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    QTest::keyClick(view.get(), Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_EQ(selects.count(), 4);
+    for (const QList<QVariant>& signal : selects)
+        EXPECT_EQ(signal.at(0).toInt(), 1);
+
+    // One signal a click: a click on another picture of a selection, and
+    // none for a Ctrl+click that leaves no picture chosen.
+    Click(2, Qt::ControlModifier);
+    EXPECT_EQ(selects.count(), 5);
+    Click(2, Qt::ControlModifier);
+    EXPECT_EQ(view->SelectedImage(), -1);
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    EXPECT_EQ(selects.count(), 5);
+    Click(1);
+    EXPECT_EQ(selects.count(), 6);
+}
+
 TEST_F(ThumbnailViewTest, DeletingSelectedPicturesLeavesNoneSelected)
 {
     for (int i = 0; i < 5; ++i)
