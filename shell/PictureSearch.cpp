@@ -174,7 +174,13 @@ void TPictureSearch::enmvSearchImageSelect(int idx)
     TBusyCursor busy;
     const QString path = ui.enmvSearch->ImageFileName(idx);
     TSearchInfo info;
-    ReadSearchInfo(S(path), info.Name, info.Keywords, info.Category);
+    // A result changed or damaged since the search shows its path and no
+    // information; choosing it is no reason for an error box.
+    try {
+        ReadSearchInfo(S(path), info.Name, info.Keywords, info.Category);
+    } catch (const std::exception&) {
+        info = TSearchInfo();
+    }
     ui.lSCaption->setText(QString::fromStdString(info.Name));
     ui.lSKeywords->setText(QString::fromStdString(info.Keywords));
     ui.lSCategory->setText(QString::fromStdString(info.Category));

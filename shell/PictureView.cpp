@@ -7,6 +7,7 @@
 
 #include "BitmapImage.h"
 #include "ImageIO.h"
+#include "ThumbnailDelegate.h"
 
 namespace {
 
@@ -33,12 +34,34 @@ void TPictureView::LoadFromFile(const std::string& path)
     io.LoadFromFile(path);
     bitmap_ = std::move(bitmap);
     params_ = std::move(io.Params());
+    unreadable_ = false;
     PictureChanged();
+}
+
+bool TPictureView::ShowFile(const std::string& path)
+{
+    try {
+        LoadFromFile(path);
+        return true;
+    } catch (const std::exception&) {
+        // A damaged header may also ask for more memory than there is.
+        SetUnreadable();
+        return false;
+    }
 }
 
 void TPictureView::SetBitmap(const TBitmap& bitmap)
 {
     bitmap_ = bitmap;
+    unreadable_ = false;
+    PictureChanged();
+}
+
+void TPictureView::SetUnreadable()
+{
+    bitmap_ = TBitmap();
+    params_ = TPictureInfo();
+    unreadable_ = true;
     PictureChanged();
 }
 
@@ -104,6 +127,10 @@ void TPictureView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), background_);
+    if (unreadable_) {
+        TThumbnailDelegate::DrawPlaceholder(&painter, rect());
+        return;
+    }
     const QRect target = PictureRect();
     if (target.isEmpty())
         return;

@@ -25,8 +25,18 @@ public:
     // Raises the imaging layer's error when the file cannot be read or
     // decoded; the picture shown and its parameters then stay as they were.
     void LoadFromFile(const std::string& path);
+    // Loads the picture as LoadFromFile does, for showing it when it is
+    // chosen; a file that cannot be read or decoded shows the placeholder
+    // of an unreadable picture instead, with empty parameters, and raises
+    // nothing. Returns whether the picture was loaded.
+    bool ShowFile(const std::string& path);
+    // True while the placeholder stands in for a picture.
+    bool Unreadable() const { return unreadable_; }
     // Shows a copy of the bitmap; the parameters stay.
     void SetBitmap(const TBitmap& bitmap);
+    // Shows the placeholder of an unreadable picture: no bitmap, empty
+    // parameters.
+    void SetUnreadable();
     const TBitmap& Bitmap() const { return bitmap_; }
     // The loaded picture's size as stored in its file, its depth and its
     // metadata (the IPTC list among it).
@@ -59,6 +69,7 @@ private:
     TPictureInfo params_;
     QColor background_ = Qt::white;
     bool autoFit_ = true;
+    bool unreadable_ = false;
     QImage shown_;
     QTimer rescaleTimer_;
 };

@@ -600,7 +600,10 @@ void TVanteloAlbum::iemvBeforeImageDraw(int idx)
 void TVanteloAlbum::iemvImageSelect(int idx)
 {
     TBusyCursor busy;
-    ui->ie->LoadFromFile(ui->iemv->ImageFileName(idx).toStdString());
+    // Choosing a picture that cannot be read shows its placeholder and
+    // empty search information; the error belongs to what the user then
+    // does with it (turning it, saving into it).
+    ui->ie->ShowFile(ui->iemv->ImageFileName(idx).toStdString());
     ShowSearchInfo();
 }
 

@@ -114,10 +114,15 @@ void TfView::TakePicture(const TPictureView& preview)
 
     const TScreenArea area = ScreenArea();
     const TBitmap& picture = preview.Bitmap();
-    const TViewerSize size = ViewerClientSize(QSize(picture.Width, picture.Height), area.Geometry.size(),
-                                              area.Available.size() - frameExtra);
+    // Without a picture (none chosen yet, or the placeholder of one that
+    // cannot be read) the window keeps its designed size.
+    const QSize shown = picture.Empty() ? size() : QSize(picture.Width, picture.Height);
+    const TViewerSize size = ViewerClientSize(shown, area.Geometry.size(), area.Available.size() - frameExtra);
     ui->ieView->SetAutoFit(size.AutoFit);
-    ui->ieView->SetBitmap(picture);
+    if (preview.Unreadable())
+        ui->ieView->SetUnreadable();
+    else
+        ui->ieView->SetBitmap(picture);
     ui->ieView->SetBackground(preview.Background());
 
     QRect outer(QPoint(), size.Client + frameExtra);

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 #include "AppFolders.h"
@@ -284,6 +285,80 @@ TEST_F(MainWindowTest, SelectionShowsSearchInformationAndHereSavesItIntoEverySel
     }
     EXPECT_EQ(readFile(paths[2]), untouched);
     EXPECT_TRUE(dialogs.errors.empty());
+}
+
+TEST_F(MainWindowTest, ChoosingTheSelectedPictureAgainShowsItAgain)
+{
+    auto window = MakeWindow();
+    TThumbnailView& view = *window->UI().iemv;
+    const std::string file = home.file("beach.jpg");
+    testsupport::WriteJpeg(file, testsupport::PhotoLike(40, 30));
+    ASSERT_TRUE(SaveSearchInfoToFile(file, "Beach", "sea", "trip"));
+    view.AppendImage(QString::fromStdString(file));
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"click", [&] { QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier,
+                                          view.visualRect(view.model()->index(0, 0)).center()); }},
+        {"Enter", [&] { QTest::keyClick(&view, Qt::Key_Enter); }},
+    };
+    view.SetSelectedImage(0);
+    for (const auto& [what, choose] : ways) {
+        SCOPED_TRACE(what);
+        ASSERT_EQ(view.SelectedImage(), 0);
+        // Typed over but not saved: choosing the picture shows what it holds.
+        window->FInfoNameEdit->setText(QStringLiteral("typed"));
+        choose();
+        EXPECT_EQ(window->FInfoNameEdit->text(), QStringLiteral("Beach"));
+    }
+}
+
+TEST_F(MainWindowTest, ChoosingAnUnreadablePictureShowsThePlaceholderWithoutAMessage)
+{
+    auto window = MakeWindow();
+    TThumbnailView& view = *window->UI().iemv;
+    TPictureView& preview = *window->UI().ie;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 3; ++i) {
+        paths.push_back(home.file("p" + std::to_string(i) + ".jpg"));
+        testsupport::WriteJpeg(paths.back(), testsupport::PhotoLike(40, 30));
+        ASSERT_TRUE(SaveSearchInfoToFile(paths.back(), "Picture " + std::to_string(i), "", ""));
+        view.AppendImage(QString::fromStdString(paths.back()));
+    }
+    writeFile(paths[1], "not a picture at all");
+    auto click = [&](int row, Qt::KeyboardModifiers modifiers) {
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, modifiers,
+                          view.visualRect(view.model()->index(row, 0)).center());
+    };
+
+    // A Ctrl+click selection running through it.
+    click(0, Qt::NoModifier);
+    click(1, Qt::ControlModifier);
+    EXPECT_TRUE(preview.Unreadable());
+    EXPECT_TRUE(preview.Bitmap().Empty());
+    EXPECT_EQ(window->FInfoNameEdit->text(), QString());
+    click(2, Qt::ControlModifier);
+    EXPECT_EQ(view.SelectedImages(), (QList<int>{0, 1, 2}));
+    EXPECT_FALSE(preview.Unreadable());
+    EXPECT_EQ(window->FInfoNameEdit->text(), QStringLiteral("Picture 2"));
+    EXPECT_TRUE(dialogs.errors.empty());
+
+    // Chosen alone, by a click, by a key or by the program.
+    click(1, Qt::NoModifier);
+    view.SetSelectedImage(0);
+    QTest::keyClick(&view, Qt::Key_Right);
+    EXPECT_EQ(view.SelectedImage(), 1);
+    view.SetSelectedImage(1);
+    EXPECT_TRUE(dialogs.errors.empty());
+    EXPECT_TRUE(preview.Unreadable());
+    // The placeholder is painted on the background, in the middle.
+    const QImage shown = preview.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(2, 2), QColor(Qt::white));
+    EXPECT_NE(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::white));
+
+    // What the user does with it tells what went wrong.
+    window->UI().aSaveSearch->trigger();
+    EXPECT_EQ(dialogs.errors.size(), 1u);
+    window->UI().aRotateLeft->trigger();
+    EXPECT_EQ(dialogs.errors.size(), 2u);
 }
 
 TEST_F(MainWindowTest, LinksDoNothingWithoutPictures)

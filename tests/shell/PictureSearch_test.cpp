@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "ButtonEdit.h"
@@ -205,6 +206,52 @@ TEST_F(PictureSearchTest, TheResultsPageListsEntriesAndShowsTheChosenOne)
     EXPECT_EQ(ui().nb->currentIndex(), 0);
     window->ts()->setCurrentIndex(1);
     EXPECT_EQ(view.ImageCount(), 2);
+}
+
+TEST_F(PictureSearchTest, ChoosingTheFirstResultThatTheSearchSelectedShowsIt)
+{
+    const std::string first = Ours("one.jpg", "Blue sea", "wave", "trip");
+    Ours("two.jpg", "Deep sea");
+    Fields("sea", "", "", root);
+    TThumbnailView& view = *ui().enmvSearch;
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"click", [&] { QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier,
+                                          view.visualRect(view.model()->index(0, 0)).center()); }},
+        {"Enter", [&] { QTest::keyClick(&view, Qt::Key_Return); }},
+    };
+    for (const auto& [what, choose] : ways) {
+        SCOPED_TRACE(what);
+        ui().aSearch->trigger();
+        ASSERT_EQ(view.SelectedImage(), 0);
+        ASSERT_EQ(ui().lSCaption->text(), QString());
+        choose();
+        EXPECT_EQ(ui().lSCaption->text(), QStringLiteral("Blue sea"));
+        EXPECT_EQ(ui().lSKeywords->text(), QStringLiteral("wave"));
+        EXPECT_EQ(ui().lSCategory->text(), QStringLiteral("trip"));
+        EXPECT_EQ(ui().lSPath->FileName().toStdString(), first);
+    }
+    EXPECT_TRUE(dialogs.errors.empty());
+}
+
+TEST_F(PictureSearchTest, AResultDamagedSinceTheSearchShowsItsPathAndNothingElse)
+{
+    Ours("one.jpg", "Blue sea", "wave", "trip");
+    const std::string second = Ours("two.jpg", "Deep sea", "fish", "dive");
+    Fields("sea", "", "", root);
+    ui().aSearch->trigger();
+    TThumbnailView& view = *ui().enmvSearch;
+    ASSERT_EQ(view.ImageCount(), 2);
+    QTest::keyClick(&view, Qt::Key_Return);
+    ASSERT_EQ(ui().lSCaption->text(), QStringLiteral("Blue sea"));
+
+    writeFile(second, "not a picture at all");
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      view.visualRect(view.model()->index(1, 0)).center());
+    EXPECT_TRUE(dialogs.errors.empty());
+    EXPECT_EQ(ui().lSCaption->text(), QString());
+    EXPECT_EQ(ui().lSKeywords->text(), QString());
+    EXPECT_EQ(ui().lSCategory->text(), QString());
+    EXPECT_EQ(ui().lSPath->FileName().toStdString(), second);
 }
 
 TEST_F(PictureSearchTest, ResultsAppearWhileTheWalkGoesOn)

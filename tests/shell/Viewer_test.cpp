@@ -216,3 +216,41 @@ TEST(ViewerFromTheWindow, FullscreenAndADoubleClickShowThePreviewsPicture)
     EXPECT_TRUE(dialogs.errors.empty());
     TfView::SetScreenArea(std::nullopt);
 }
+
+TEST(ViewerFromTheWindow, AnUnreadablePictureDoubleClickedShowsThePlaceholderQuietly)
+{
+    shelltest::ScratchHome home;
+    shelltest::ScriptedDialogs dialogs;
+    TfView::SetScreenArea(TfView::TScreenArea{kScreen, kScreen});
+    TVanteloAlbum window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const std::string file = home.file("damaged.jpg");
+    writeFile(file, "not a picture at all");
+    TThumbnailView& view = *window.UI().iemv;
+    view.AppendImage(QString::fromStdString(file));
+
+    bool placeholder = false;
+    QSize shown;
+    // Polls for the viewer: the double click runs events of its own first.
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* viewer = qobject_cast<TfView*>(QApplication::activeModalWidget());
+        if (!viewer)
+            return;
+        poll.stop();
+        placeholder = viewer->ieView()->Unreadable();
+        shown = viewer->geometry().size();
+        QTest::keyClick(viewer, Qt::Key_Escape);
+    });
+    poll.start();
+    const QPoint item = view.visualRect(view.model()->index(0, 0)).center();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, item);
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, item);
+    EXPECT_TRUE(placeholder);
+    // The window's designed size, not a picture's.
+    EXPECT_EQ(shown, QSize(343, 199));
+    EXPECT_TRUE(dialogs.errors.empty());
+    TfView::SetScreenArea(std::nullopt);
+}
