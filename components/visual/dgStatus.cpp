@@ -70,7 +70,6 @@ void TdgStatusPanel::SetControl(QWidget* value)
         return;
     if (value && Refused(value)) {
         FControl = nullptr;
-        FAttached = false;
         return;
     }
     DetachControl(false);
@@ -135,9 +134,9 @@ void TdgStatusPanel::AttachControl()
 {
     if (!FControl)
         return;
-    if (!FAttached)
-        FSavedVisible = VisibleFlag(FControl);
-    FAttached = true;
+    // Saved at every attach, as parent and bounds are: after the control
+    // met a status bar, what is given back is the state it had then.
+    FSavedVisible = VisibleFlag(FControl);
     FSavedParent = FControl->parentWidget();
     FSavedHadParent = FSavedParent != nullptr;
     FSavedBounds = FControl->geometry();
@@ -151,7 +150,6 @@ void TdgStatusPanel::AttachControl()
 
 void TdgStatusPanel::DetachControl(bool controlDestroyed)
 {
-    FAttached = false;
     // A control being destroyed is no longer whole: nothing of it is touched.
     if (!FControl || controlDestroyed)
         return;

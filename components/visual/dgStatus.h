@@ -51,9 +51,6 @@ private:
     bool FSavedHadParent = false;
     QRect FSavedBounds;
     bool FSavedVisible = false;
-    // The control is attached and not yet detached: its visibility then
-    // is the host's doing, not the one to give back.
-    bool FAttached = false;
 
     TDrawPanelEvent FOldDrawPanel;
     // Tells the handler installed last from those installed before, which

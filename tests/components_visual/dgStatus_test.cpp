@@ -247,14 +247,15 @@ TEST_F(StatusHostTest, FormerDrawHandlerGetsEveryPanelButTheTarget)
         EXPECT_TRUE(progress->isVisible());
 
         // Leaving the bar gives it its handler back and the control its
-        // parent, bounds and visibility.
+        // parent, bounds and the visibility it had when the bar came: the
+        // host had shown it by then.
         host.SetStatusBar(nullptr);
         log.panels.clear();
         Paint();
         EXPECT_EQ(log.panels, (std::set<int>{0, 1, 2}));
         EXPECT_EQ(progress->parentWidget(), &window);
         EXPECT_EQ(progress->geometry(), kProgressBounds);
-        EXPECT_FALSE(progress->isVisible());
+        EXPECT_TRUE(progress->isVisible());
 
         host.SetStatusBar(bar);
         Paint();
@@ -269,6 +270,32 @@ TEST_F(StatusHostTest, FormerDrawHandlerGetsEveryPanelButTheTarget)
     log.panels.clear();
     Paint();
     EXPECT_EQ(log.panels, (std::set<int>{0, 1, 2}));
+}
+
+TEST_F(StatusHostTest, EachAttachSavesTheVisibilityThatDetachingGivesBack)
+{
+    // A hidden control; C = Control, B = StatusBar, each setting an
+    // attach. Clearing the control gives back what the last attach saw.
+    struct Case {
+        std::string order;
+        bool visibleAfter;
+    };
+    for (const Case& c : {Case{"C", false}, Case{"BC", false}, Case{"CB", true}}) {
+        SCOPED_TRACE(c.order);
+        progress->hide();
+        TdgStatusPanel host(&window);
+        for (char step : c.order) {
+            if (step == 'C')
+                host.SetControl(progress);
+            else
+                host.SetStatusBar(bar);
+        }
+        EXPECT_TRUE(progress->isVisible());
+        host.SetControl(nullptr);
+        EXPECT_EQ(progress->parentWidget(), &window);
+        EXPECT_EQ(progress->geometry(), kProgressBounds);
+        EXPECT_EQ(progress->isVisible(), c.visibleAfter);
+    }
 }
 
 TEST_F(StatusHostTest, WindowsAndStatusBarsAreRefused)
