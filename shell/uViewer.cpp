@@ -31,6 +31,10 @@ TViewerSize ViewerClientSize(QSize picture, QSize screen, QSize room)
         result.Client = QSize(picture.width() / 2, picture.height() / 2);
         result.AutoFit = true;
     }
+    // A window system that tells no free area, or none left beside the
+    // frame, still has its screen: the window never goes past that.
+    if (room.width() <= 0 || room.height() <= 0)
+        room = screen;
     const QSize client = result.Client;
     if (room.width() > 0 && room.height() > 0 && (client.width() > room.width() || client.height() > room.height())) {
         // Half of a picture more than twice the screen's size is still
@@ -110,9 +114,16 @@ void TfView::TakePicture(const TPictureView& preview)
     QMargins frame = FrameMarginsOf(*this);
     if (frame.isNull() && parentWidget())
         frame = FrameMarginsOf(*parentWidget()->window());
+    // Decorations drawn inside the window report margins below 0; they
+    // take no room outside it.
+    frame = QMargins(std::max(0, frame.left()), std::max(0, frame.top()), std::max(0, frame.right()),
+                     std::max(0, frame.bottom()));
     const QSize frameExtra(frame.left() + frame.right(), frame.top() + frame.bottom());
 
-    const TScreenArea area = ScreenArea();
+    TScreenArea area = ScreenArea();
+    // Without a free area told, the whole screen is free.
+    if (area.Available.isEmpty())
+        area.Available = area.Geometry;
     const TBitmap& picture = preview.Bitmap();
     // Without a picture (none chosen yet, or the placeholder of one that
     // cannot be read) the window keeps its designed size.

@@ -19,8 +19,9 @@ class TPictureView;
 // The client size of a viewer for a picture and whether the picture is
 // fitted into it: 1:1 when the picture fits the screen, otherwise half its
 // size, fitted. Whatever that gives, the window never exceeds room (the
-// screen's available area less the window frame): a larger client is
-// scaled down to it, keeping the picture's aspect, and the picture fitted.
+// screen's available area less the window frame; the screen itself where
+// that is empty): a larger client is scaled down to it, keeping the
+// picture's aspect, and the picture fitted.
 struct TViewerSize {
     QSize Client;
     bool AutoFit = false;

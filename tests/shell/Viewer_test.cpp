@@ -81,6 +81,9 @@ TEST(ViewerSize, OneToOneOnTheScreenHalfAndFittedBeyondItNeverLargerThanTheRoom)
         // A frame and a panel leave less than the screen: a picture that
         // fits the screen but not the room is fitted too.
         {{1000, 700}, {1018, 680}, {971, 680}, true},
+        // No free area told: the screen is the limit.
+        {{2560, 1600}, {0, 0}, {1024, 640}, true},
+        {{2560, 1600}, {1024, -20}, {1024, 640}, true},
     };
     for (const Case& c : cases) {
         const TViewerSize size = ViewerClientSize(c.picture, screen, c.room);
@@ -115,10 +118,12 @@ TEST_F(ViewerTest, LargerPicturesAreHalvedAndFittedButNeverLargerThanTheScreen)
     // frame included, takes no more than the screen's free area, and the
     // picture fills it, its aspect kept.
     const QRect panelled(0, 40, 1024, 728);
-    for (const QRect& available : {kScreen, panelled}) {
-        TfView::SetScreenArea(TfView::TScreenArea{kScreen, available});
+    for (const QRect& told : {kScreen, panelled, QRect()}) {
+        TfView::SetScreenArea(TfView::TScreenArea{kScreen, told});
         auto huge = Viewer(4000, 3000);
-        SCOPED_TRACE(available.height());
+        SCOPED_TRACE(told.height());
+        // Where no free area is told, the screen is free.
+        const QRect available = told.isEmpty() ? kScreen : told;
         EXPECT_TRUE(available.contains(huge->frameGeometry()));
         const QMargins frame = huge->windowHandle()->frameMargins();
         const QSize room = available.size().shrunkBy(frame);
