@@ -2,8 +2,10 @@
 // splash, then the main window until it closes.
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QIcon>
 #include <memory>
+#include <vector>
 
 #include "Localizer.h"
 #include "OneInst.h"
@@ -24,7 +26,21 @@ int main(int argc, char** argv)
         SendAnotherInstance();
         return 0;
     }
-    TApplication app(argc, argv);
+    // Docks and task bars tell the program's windows by their window class
+    // and group them with the launcher whose desktop entry names that class
+    // (StartupWMClass): both parts of the class are the entry's name,
+    // whatever the program file is called. The first part comes from the
+    // window system's "-name" option, the second is the application name
+    // when the first window, the splash, is made.
+    char nameOption[] = "-name";
+    char windowClass[] = "vantelo-album";
+    std::vector<char*> arguments(argv, argv + argc);
+    arguments.insert(arguments.begin() + (argc > 0 ? 1 : 0), {nameOption, windowClass});
+    arguments.push_back(nullptr);
+    int argumentCount = int(arguments.size()) - 1;
+    TApplication app(argumentCount, arguments.data());
+    QCoreApplication::setApplicationName(QString::fromLatin1(windowClass));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(windowClass));
     Localizer().Start();
     ShowSplash();
     QCoreApplication::setApplicationName(QStringLiteral("Vantelo Ridud Udoruv"));

@@ -21,6 +21,8 @@ desktop="$prefix/share/applications/vantelo-album.desktop"
 [ -f "$desktop" ] || fail "no desktop entry"
 grep -qx "Exec=$prefix/bin/vantelo-album" "$desktop" || fail "the desktop entry does not start the launcher"
 grep -qx "Icon=vantelo-album" "$desktop" || fail "the desktop entry names no icon"
+wmclass=$(sed -n 's/^StartupWMClass=//p' "$desktop")
+[ -n "$wmclass" ] || fail "the desktop entry names no window class"
 [ -f "$prefix/share/icons/hicolor/scalable/apps/vantelo-album.svg" ] || fail "no program icon"
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$desktop" || fail "the desktop entry is not valid"
@@ -51,6 +53,11 @@ done
 exe=$(readlink -f "/proc/$(pgrep -P $pid -x va || echo $pid)/exe")
 [ "$exe" = "$(readlink -f "$folder/va")" ] || fail "the running program is $exe"
 echo "the installed program runs from $folder and shows its main window"
+# Docks group the window with its launcher by the window class.
+if command -v xprop >/dev/null; then
+  classes=$(xprop -id "$window" WM_CLASS)
+  [ "$classes" = "WM_CLASS(STRING) = \"$wmclass\", \"$wmclass\"" ] || fail "the window's class is $classes, the entry's $wmclass"
+fi
 
 # The project settings wizard (Project, Create...) with its style list
 # open; the screenshot is kept in the build's Testing folder to look at.
