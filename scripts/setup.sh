@@ -42,4 +42,7 @@ fi
 
 build_type="${BUILD_TYPE:-RelWithDebInfo}"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$build_type" ${CMAKE_EXTRA_ARGS:-}
+# Ninja runs as many compilers at once as there are processors (and two
+# more); CMAKE_BUILD_PARALLEL_LEVEL=N, which cmake --build passes on as -j N,
+# keeps a small machine to N.
 cmake --build build
