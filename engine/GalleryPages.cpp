@@ -9,6 +9,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <charconv>
 
 namespace {
@@ -55,20 +56,12 @@ void AppendPercentEncoded(std::string& out, unsigned char c)
     out += digits[c & 15];
 }
 
-// A picture reference keeps its characters, except that bytes from 0x80 on
-// are percent-encoded: file names are UTF-8, and written raw into a page of
-// another charset they would name a different file.
+// File names are UTF-8 and come from outside: in their link form they
+// name the file whatever the page's charset and cannot leave the attribute
+// they stand in.
 std::string PictureRef(const std::string& folder, const std::string& name)
 {
-    std::string out = folder + "/";
-    for (const char ch : name) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        if (c >= 0x80)
-            AppendPercentEncoded(out, c);
-        else
-            out += ch;
-    }
-    return out;
+    return folder + "/" + MakeUrlPath(name);
 }
 
 } // namespace
@@ -80,10 +73,11 @@ std::string MakeUrlPath(const std::string& relativePath)
         const unsigned char c = static_cast<unsigned char>(ch == '\\' ? '/' : ch);
         switch (c) {
         case '*': case '#': case '%': case '<': case '>': case '+': case ' ': case '[': case ']':
+        case '"': case '\'': case '&': case '?': case ':': case '`':
             AppendPercentEncoded(out, c);
             break;
         default:
-            if (c < 0x20 || c >= 0x80)
+            if (c < 0x20 || c >= 0x7F)
                 AppendPercentEncoded(out, c);
             else
                 out += char(c);
@@ -169,7 +163,7 @@ void TGalleryPages::WriteIndexPage()
     GetPageNeighbourLinks(FPageIndex, FPrevPage, FNextPage);
     FIndexLines = ToCrLfLines(FProducers.ppIndex.Content());
     FIndexNav = FProducers.ppNav.Content();
-    FIndexLines = ToCrLfLines(FProducers.ppNav.ContentFromString(FIndexLines));
+    FIndexLines = ToCrLfLines(FProducers.ppNav.ContentFromPageText(FIndexLines));
     SavePage(FIndexLines, FOutFolder + GetIndexPageName(FPageIndex));
 }
 
@@ -177,7 +171,7 @@ void TGalleryPages::WriteImagePage()
 {
     FImageLines = ToCrLfLines(FProducers.ppImage.Content());
     FImageNav = FProducers.ppImgNav.Content();
-    FImageLines = ToCrLfLines(FProducers.ppImgNav.ContentFromString(FImageLines));
+    FImageLines = ToCrLfLines(FProducers.ppImgNav.ContentFromPageText(FImageLines));
     SavePage(FImageLines, FOutFolder + GetImagePageName(FCurImage));
 }
 
@@ -205,7 +199,8 @@ std::string TGalleryPages::PlaceCells()
 void TGalleryPages::GetPageImageRange(int32_t pageNo, int64_t& first, int64_t& last) const
 {
     first = pageNo * PageSize() + 1;
-    last = (pageNo + 1) * PageSize();
+    // The last page may hold fewer pictures than a page has cells.
+    last = std::min<int64_t>((pageNo + 1) * PageSize(), Count());
 }
 
 void TGalleryPages::GetPageNeighbourLinks(int32_t pageNo, std::string& prev, std::string& next) const

@@ -12,8 +12,11 @@
 #include "VATypes.h"
 
 // The link form of a relative path: "\" becomes "/", and "*", "#", "%",
-// "<", ">", "+", space, "[", "]", bytes below 0x20 and from 0x80 on are
-// percent-encoded with upper-case digits. Nothing is HTML-escaped.
+// "<", ">", "+", space, "[", "]", the quotes, "&", "?", ":", "`", bytes
+// below 0x20 and from 0x7F on are percent-encoded with upper-case digits.
+// What is left can stand in a quoted attribute as it is and names the file
+// itself: no quote ends the attribute, no "?" or "#" starts a query or a
+// fragment and no ":" makes the name a scheme.
 std::string MakeUrlPath(const std::string& relativePath);
 
 // "%12.2f Kb" of a size in kilobytes, with the user's decimal separator.
@@ -38,8 +41,7 @@ public:
     std::string GetListFileName(int32_t imageNo) const;
     // Wraps: picture -1 is the last one, picture count the first.
     std::string GetImagePageName(int32_t imageNo) const;
-    // "thumbnails/" or "images/" + the name as it is, but for bytes from
-    // 0x80 on, which are percent-encoded.
+    // "thumbnails/" or "images/" + the name in its link form (MakeUrlPath).
     std::string GetThumbnailRef(int32_t imageNo) const;
     std::string GetImageRef(int32_t imageNo) const;
     std::string GetImageInfoRef(int32_t imageNo) const;
@@ -74,7 +76,8 @@ private:
     void ppImgNavHTMLTag(const std::string& tag, std::string& replaceText);
 
     // Facts of the published thumbnail and picture, read once per page and
-    // tried again after a failed read.
+    // tried again after a failed read. The texts are page text: escaped,
+    // not yet converted for the charset.
     bool LoadThumbnailInfo(int32_t imageNo);
     bool LoadImageInfo(int32_t imageNo);
     int32_t GetThumbnailWidth(int32_t imageNo);

@@ -12,5 +12,12 @@
 //   it is: converted, with characters the charset lacks written as numeric
 //   character references (&#NNNN;);
 // - anything else, a code with blanks in it among them: unchanged.
-// Bytes that are not UTF-8 are passed on as they are. No HTML escaping.
+// Bytes that are not UTF-8 are passed on as they are. No HTML escaping:
+// the references it writes must reach the page as references.
 std::string EncodeForCharset(const std::string& text, const std::string& code);
+
+// A text from outside (a picture's IPTC texts, a file name) made safe for
+// a page: "&", "<", ">", '"' and "'" become character references, so the
+// text reads the same in element content and in a quoted attribute value,
+// and no tag of the page language hides in it for a later pass.
+std::string EscapeHtml(const std::string& text);

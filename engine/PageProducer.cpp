@@ -5,9 +5,8 @@
 
 namespace {
 
-// Text is read through a window of this many bytes, which must hold a whole
-// line: a longer line stops the expansion, as it always has for templates
-// and for the pages of pass 2.
+// A template is read through a window of this many bytes, which must hold
+// a whole line: a longer line stops the expansion.
 constexpr size_t kWindowSize = 4096;
 
 bool isBlank(unsigned char c) { return c >= 1 && c <= 32; }
@@ -96,10 +95,11 @@ TTagParams splitParams(const std::string& text)
 // handlers did for the tags before that line stays done.
 class TExpansion {
 public:
-    TExpansion(const std::string& text, const THTMLTagEvent& handler)
+    TExpansion(const std::string& text, const THTMLTagEvent& handler, bool limitLines)
         : text_(text.substr(0, text.find('\0'))), handler_(handler)
     {
-        findTooLongLine();
+        if (limitLines)
+            findTooLongLine();
     }
 
     std::string run()
@@ -237,5 +237,10 @@ std::string TPageProducer::Content() const { return ContentFromString(readTempla
 
 std::string TPageProducer::ContentFromString(const std::string& text) const
 {
-    return TExpansion(text, onHTMLTag_).run();
+    return TExpansion(text, onHTMLTag_, true).run();
+}
+
+std::string TPageProducer::ContentFromPageText(const std::string& text) const
+{
+    return TExpansion(text, onHTMLTag_, false).run();
 }

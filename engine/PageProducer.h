@@ -26,6 +26,11 @@ public:
     // URL-decoding errors of tag parameters; a handler may expand other
     // producers meanwhile.
     std::string ContentFromString(const std::string& text) const;
+    // The same for a page that an earlier pass of ours produced: the line
+    // limit is for templates, and the texts placed in a page (a long
+    // caption, written as character references in a page's charset) make
+    // lines of any length.
+    std::string ContentFromPageText(const std::string& text) const;
 
 private:
     std::string htmlFile_;

@@ -19,7 +19,14 @@ std::string firstIptcText(const TIPTCList& iptc, uint8_t dataSet)
     return iptc.StringAt(iptc.IndexOf(kIptcRecord, dataSet));
 }
 
-std::string nbspIfBlank(const std::string& text) { return Trim(text).empty() ? std::string("&nbsp;") : text; }
+// The texts of a picture come from outside and land in element content and
+// in attribute values of the pages (a caption, an alt text): they are
+// escaped for both. The page's own "&nbsp;" for a blank one is not.
+std::string pictureText(const std::string& text) { return EscapeHtml(text); }
+std::string pictureTextOrNbsp(const std::string& text)
+{
+    return Trim(text).empty() ? std::string("&nbsp;") : EscapeHtml(text);
+}
 
 // The size and IPTC list of a published file, without decoding its pixels;
 // false when it cannot be read for any reason.
@@ -36,7 +43,9 @@ bool readFacts(const std::string& fileName, TPictureInfo& info)
     }
 }
 
-std::string errorGet(const char* tag) { return std::string("error get \"") + tag + "\""; }
+// Its quotes are written as references: it stands where the texts do,
+// attribute values included.
+std::string errorGet(const char* tag) { return std::string("error get &quot;") + tag + "&quot;"; }
 
 } // namespace
 
@@ -119,7 +128,7 @@ void TGalleryPages::ppSmalImageHTMLTag(const std::string& tag, std::string& r)
     else if (tag == "SMALPICTURE" || tag == "THUMBNAIL" || tag == "THUMBNAILPICTURE")
         r = GetThumbnailRef(c);
     else if (tag == "SMALPICTURENAME" || tag == "THUMBNAILNAME")
-        r = GetListFileName(c);
+        r = EscapeHtml(GetListFileName(c));
     else if (tag == "PICTURESIZE" || tag == "IMAGESIZE")
         r = FormatSizeKb(GetImageSizeKb(c));
     else if (tag == "IMAGETITLE" || tag == "PICTURETITLE")
@@ -167,7 +176,7 @@ bool TGalleryPages::LoadThumbnailInfo(int32_t imageNo)
     FThumbInfo.InfoIndex = imageNo;
     FThumbInfo.InfoWidth = info.Width;
     FThumbInfo.InfoHeight = info.Height;
-    FThumbInfo.InfoTitle = firstIptcText(info.Meta.IPTC, kIptcObjectName);
+    FThumbInfo.InfoTitle = pictureText(firstIptcText(info.Meta.IPTC, kIptcObjectName));
     return true;
 }
 
@@ -179,8 +188,8 @@ bool TGalleryPages::LoadImageInfo(int32_t imageNo)
     FImageInfo.InfoIndex = imageNo;
     FImageInfo.InfoWidth = info.Width;
     FImageInfo.InfoHeight = info.Height;
-    FImageInfo.InfoTitle = nbspIfBlank(firstIptcText(info.Meta.IPTC, kIptcObjectName));
-    FImageInfo.InfoKeyword = nbspIfBlank(firstIptcText(info.Meta.IPTC, kIptcKeywords));
+    FImageInfo.InfoTitle = pictureTextOrNbsp(firstIptcText(info.Meta.IPTC, kIptcObjectName));
+    FImageInfo.InfoKeyword = pictureTextOrNbsp(firstIptcText(info.Meta.IPTC, kIptcKeywords));
     return true;
 }
 

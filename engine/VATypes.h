@@ -43,6 +43,7 @@ struct TtmpInfo {
     int32_t InfoWidth = 0;
     int32_t InfoHeight = 0;
     int32_t InfoIndex = -1;  // -1: nothing held
+    // The IPTC name and first keyword as page text, escaped for HTML.
     std::string InfoTitle;
     std::string InfoKeyword;
 };

@@ -26,7 +26,9 @@
 (function () {
   var picture = document.querySelector(".va-image");
   var name = document.querySelector(".va-info-title").textContent.trim();
-  picture.alt = name || picture.getAttribute("src").split("/").pop();
+  var file = picture.getAttribute("src").split("/").pop();
+  try { file = decodeURIComponent(file); } catch (e) {}
+  picture.alt = name || file;
 })();
 </script>
 </main>

@@ -30,7 +30,9 @@
 (function () {
   var picture = document.querySelector(".mn-picture");
   var name = document.querySelector(".mn-caption-title").textContent.trim();
-  picture.alt = name || picture.getAttribute("src").split("/").pop();
+  var file = picture.getAttribute("src").split("/").pop();
+  try { file = decodeURIComponent(file); } catch (e) {}
+  picture.alt = name || file;
 })();
 </script>
 </main>

@@ -161,16 +161,16 @@ INSTANTIATE_TEST_SUITE_P(
         PageSetCase{"ExactlyOnePage", 16, 4, 4, {""}, {4}, {16}},
         PageSetCase{"OneMoreThanAPage", 17, 4, 4,
                     {"prev=index1.html next=index1.html first=1 last=16 page=1/2",
-                     "prev=index.html next=index.html first=17 last=32 page=2/2"},
+                     "prev=index.html next=index.html first=17 last=17 page=2/2"},
                     {4, 1}, {16, 1}},
         PageSetCase{"TenInTwoByThree", 10, 2, 3,
                     {"prev=index1.html next=index1.html first=1 last=6 page=1/2",
-                     "prev=index.html next=index.html first=7 last=12 page=2/2"},
+                     "prev=index.html next=index.html first=7 last=10 page=2/2"},
                     {2, 2}, {6, 4}},
         PageSetCase{"ThreePages", 9, 2, 2,
                     {"prev=index2.html next=index1.html first=1 last=4 page=1/3",
                      "prev=index.html next=index2.html first=5 last=8 page=2/3",
-                     "prev=index1.html next=index.html first=9 last=12 page=3/3"},
+                     "prev=index1.html next=index.html first=9 last=9 page=3/3"},
                     {2, 2, 1}, {4, 4, 1}}),
     [](const ::testing::TestParamInfo<PageSetCase>& info) { return std::string(info.param.name); });
 
@@ -241,12 +241,14 @@ TEST_F(GalleryPagesTest, NamesAndLinks)
     publish(files);
     EXPECT_EQ(pageFiles(), (std::set<std::string>{"index.html", "summer #2.html", "a+b.html"}));
     const std::string index = page("index.html");
-    EXPECT_NE(index.find("<td>summer%20%232.html|thumbnails/summer #2.jpg|thumbnails/summer #2.jpg|"
-                         "thumbnails/summer #2.jpg|summer #2.jpg|summer #2.jpg</td>"),
+    // Picture references are links too: "#" would start a fragment.
+    EXPECT_NE(index.find("<td>summer%20%232.html|thumbnails/summer%20%232.jpg|thumbnails/summer%20%232.jpg|"
+                         "thumbnails/summer%20%232.jpg|summer #2.jpg|summer #2.jpg</td>"),
               std::string::npos)
         << index;
-    EXPECT_NE(index.find("<td>a%2Bb.html|thumbnails/a+b.jpg|"), std::string::npos) << index;
-    EXPECT_EQ(page("summer #2.html"), "images/summer #2.jpg\r\n[prev=a%2Bb.html next=a%2Bb.html up=index.html]\r\n");
+    EXPECT_NE(index.find("<td>a%2Bb.html|thumbnails/a%2Bb.jpg|"), std::string::npos) << index;
+    EXPECT_EQ(page("summer #2.html"),
+              "images/summer%20%232.jpg\r\n[prev=a%2Bb.html next=a%2Bb.html up=index.html]\r\n");
     // The working list is left pointing at the thumbnails.
     EXPECT_EQ(files, (TFileList{album() + "thumbnails/summer #2.jpg", album() + "thumbnails/a+b.jpg"}));
 }
@@ -254,8 +256,10 @@ TEST_F(GalleryPagesTest, NamesAndLinks)
 TEST(MakeUrlPath, EncodesWhatLinksCannotHold)
 {
     EXPECT_EQ(MakeUrlPath("sub\\a b#c%d<e>f+g[h]i*j.html"), "sub/a%20b%23c%25d%3Ce%3Ef%2Bg%5Bh%5Di%2Aj.html");
-    EXPECT_EQ(MakeUrlPath("&'\"?:=;~,!$()@.html"), "&'\"?:=;~,!$()@.html");
-    EXPECT_EQ(MakeUrlPath("\x01\x1F\x7F\xD0\x9F"), "%01%1F\x7F%D0%9F");
+    EXPECT_EQ(MakeUrlPath("=;~,!$()@-_.html"), "=;~,!$()@-_.html");
+    // Nothing that ends an attribute, starts a query or names a scheme.
+    EXPECT_EQ(MakeUrlPath("javascript:a('&\"`)?.html"), "javascript%3Aa(%27%26%22%60)%3F.html");
+    EXPECT_EQ(MakeUrlPath("\x01\x1F\x7F\xD0\x9F"), "%01%1F%7F%D0%9F");
 }
 
 // Sizes, titles and keywords come from the published files; what cannot
@@ -282,13 +286,123 @@ TEST_F(GalleryPagesTest, FactsOfThePublishedFiles)
     const std::string index = page("index.html");
     for (const char* cell : {"<td>30x20|Sunset|Sunset|       12.06 Kb|       12.06 Kb</td>",
                                     "<td>12x9|||", "<td>12x9|   |   |",
-                                    "<td>-1x-1|error get \"IMAGETITLE\"|error get \"IMAGETITLE\"|        2.00 Kb|"})
+                                    "<td>-1x-1|error get &quot;IMAGETITLE&quot;|error get &quot;IMAGETITLE&quot;|"
+                                    "        2.00 Kb|"})
         EXPECT_NE(index.find(cell), std::string::npos) << cell << "\n" << index;
     EXPECT_EQ(page("a.html"), "64x48|Sunset|Sunset|tree|       12.06 Kb\r\n");
     EXPECT_EQ(page("b.html").substr(0, 28), "40x30|&nbsp;|&nbsp;|&nbsp;| ");
     EXPECT_EQ(page("c.html").substr(0, 28), "40x30|&nbsp;|&nbsp;|&nbsp;| ");
-    EXPECT_EQ(page("d.html"), "-1x-1|error get \"IMAGETITLE\"|error get \"IMAGETITLE\"|error get \"IMAGEKEYWORDS\"|"
-                              "        2.00 Kb\r\n");
+    EXPECT_EQ(page("d.html"), "-1x-1|error get &quot;IMAGETITLE&quot;|error get &quot;IMAGETITLE&quot;|"
+                              "error get &quot;IMAGEKEYWORDS&quot;|        2.00 Kb\r\n");
+}
+
+struct OutsideTextCase {
+    const char* name;
+    std::string charset;
+    std::string fileName, title, keyword;
+    std::string cell, picturePage;  // as the pages hold them
+    friend void PrintTo(const OutsideTextCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class OutsideTexts : public GalleryPagesTest, public ::testing::WithParamInterface<OutsideTextCase> {};
+
+// A picture's name, keyword and file name come from other people's photos:
+// they reach the pages as text, in element content and attribute values
+// alike, whatever they hold, and never as markup or as tags of a later pass.
+TEST_P(OutsideTexts, ReachThePagesAsText)
+{
+    const OutsideTextCase& c = GetParam();
+    props.Charset = c.charset;
+    templates["_index.tpl"] = "<#SMALIMAGE>";
+    templates["_smalimage.tpl"] = "<a href=\"<#PICTUREPAGE>\"><img src=\"<#THUMBNAIL>\" alt=\"<#THUMBNAILNAME>\">"
+                                  "<#IMAGETITLE></a>";
+    templates["_image.tpl"] = "<img src=\"<#IMAGE>\" alt=\"<#IMAGETITLE>\"><#IMAGETITLE>|<#KEYWORDS>";
+    writeJpeg(album() + "thumbnails/" + c.fileName, 10, 10, c.title);
+    writeJpeg(album() + "images/" + c.fileName, 20, 20, c.title, {c.keyword});
+    TFileList files = {"/photos/" + c.fileName};
+    ASSERT_EQ(publishError(files), "(no error)");
+    EXPECT_EQ(page("index.html"), "\r\n<TR>\r\n" + c.cell + "</TR>\r\n");
+    const std::set<std::string> pages = pageFiles();
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(page(*pages.rbegin() == "index.html" ? *pages.begin() : *pages.rbegin()), c.picturePage + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OutsideTexts,
+    ::testing::Values(
+        OutsideTextCase{"ScriptInTheName", "utf-8", "a.jpg", "<script>pwned=1</script>", "k",
+                        "<a href=\"a.html\"><img src=\"thumbnails/a.jpg\" alt=\"a.jpg\">"
+                        "&lt;script&gt;pwned=1&lt;/script&gt;</a>",
+                        "<img src=\"images/a.jpg\" alt=\"&lt;script&gt;pwned=1&lt;/script&gt;\">"
+                        "&lt;script&gt;pwned=1&lt;/script&gt;|k"},
+        OutsideTextCase{"NameLeavingItsAttribute", "koi8-r", "a.jpg", "x\"><img src=x onerror=pwned=1>", "k",
+                        "<a href=\"a.html\"><img src=\"thumbnails/a.jpg\" alt=\"a.jpg\">"
+                        "x&quot;&gt;&lt;img src=x onerror=pwned=1&gt;</a>",
+                        "<img src=\"images/a.jpg\" alt=\"x&quot;&gt;&lt;img src=x onerror=pwned=1&gt;\">"
+                        "x&quot;&gt;&lt;img src=x onerror=pwned=1&gt;|k"},
+        OutsideTextCase{"ElementInTheKeyword", "utf-8", "a.jpg", "", "<img src=x onerror=pwned=1>",
+                        "<a href=\"a.html\"><img src=\"thumbnails/a.jpg\" alt=\"a.jpg\"></a>",
+                        "<img src=\"images/a.jpg\" alt=\"&nbsp;\">&nbsp;|&lt;img src=x onerror=pwned=1&gt;"},
+        OutsideTextCase{"QuotesInTheFileName", "koi8-r", "f1\" onerror=\"pwned=1\" a=\".jpg", "", "",
+                        "<a href=\"f1%22%20onerror=%22pwned=1%22%20a=%22.html\">"
+                        "<img src=\"thumbnails/f1%22%20onerror=%22pwned=1%22%20a=%22.jpg\" "
+                        "alt=\"f1&quot; onerror=&quot;pwned=1&quot; a=&quot;.jpg\"></a>",
+                        "<img src=\"images/f1%22%20onerror=%22pwned=1%22%20a=%22.jpg\" alt=\"&nbsp;\">&nbsp;|&nbsp;"},
+        OutsideTextCase{"SchemeInTheFileName", "utf-8", "javascript:pwned=1.jpg", "", "",
+                        "<a href=\"javascript%3Apwned=1.html\"><img src=\"thumbnails/javascript%3Apwned=1.jpg\" "
+                        "alt=\"javascript:pwned=1.jpg\"></a>",
+                        "<img src=\"images/javascript%3Apwned=1.jpg\" alt=\"&nbsp;\">&nbsp;|&nbsp;"},
+        OutsideTextCase{"AmpersandAndQuotes", "utf-8", "a.jpg", "Tom & Jerry's \"big\" day", "k",
+                        "<a href=\"a.html\"><img src=\"thumbnails/a.jpg\" alt=\"a.jpg\">"
+                        "Tom &amp; Jerry&#39;s &quot;big&quot; day</a>",
+                        "<img src=\"images/a.jpg\" alt=\"Tom &amp; Jerry&#39;s &quot;big&quot; day\">"
+                        "Tom &amp; Jerry&#39;s &quot;big&quot; day|k"},
+        OutsideTextCase{"TagInTheCaption", "utf-8", "a.jpg", "Sale 50<#X %zz> off", "<#NAVIGATION>",
+                        "<a href=\"a.html\"><img src=\"thumbnails/a.jpg\" alt=\"a.jpg\">"
+                        "Sale 50&lt;#X %zz&gt; off</a>",
+                        "<img src=\"images/a.jpg\" alt=\"Sale 50&lt;#X %zz&gt; off\">"
+                        "Sale 50&lt;#X %zz&gt; off|&lt;#NAVIGATION&gt;"},
+        // The references the charset needs are written after the escaping,
+        // and stay references.
+        OutsideTextCase{"ReferencesOfTheCharsetStay", "iso-8859-1", "a.jpg", kPrivet + " <b>&#1;", "k",
+                        "<a href=\"a.html\"><img src=\"thumbnails/a.jpg\" alt=\"a.jpg\">"
+                        "&#1055;&#1088;&#1080;&#1074;&#1077;&#1090; &lt;b&gt;&amp;#1;</a>",
+                        "<img src=\"images/a.jpg\" alt=\"&#1055;&#1088;&#1080;&#1074;&#1077;&#1090; &lt;b&gt;&amp;#1;\">"
+                        "&#1055;&#1088;&#1080;&#1074;&#1077;&#1090; &lt;b&gt;&amp;#1;|k"}),
+    [](const ::testing::TestParamInfo<OutsideTextCase>& info) { return std::string(info.param.name); });
+
+// The gallery's own texts, typed by the user, may hold markup.
+TEST_F(GalleryPagesTest, GalleryTextsStayAsTyped)
+{
+    props.GalleryTitle = "<b>Tom & Jerry's</b>";
+    props.GalleryName = "<i>\"big\"</i>";
+    templates["_index.tpl"] = "<#TITLE>|<#GALLERYNAME><#SMALIMAGE>";
+    TFileList files = addPictures(1);
+    publish(files);
+    EXPECT_EQ(page("index.html").substr(0, 38), "<b>Tom & Jerry's</b>|<i>\"big\"</i>\r\n<TR");
+}
+
+// The page text of pass 2 holds what pass 1 placed, of any length: a long
+// caption written as references in a Latin page, a long title.
+TEST_F(GalleryPagesTest, LongTextsPublish)
+{
+    std::string cyrillic;
+    for (int i = 0; i < 300; ++i)
+        cyrillic += "\xD0\x96";  // U+0416
+    props.Charset = "iso-8859-1";
+    props.GalleryTitle = std::string(5000, 't');
+    templates["_index.tpl"] = "<#TITLE>|<#NAVIGATION>|<#SMALIMAGE>";
+    templates["_smalimage.tpl"] = "<#IMAGETITLE>";
+    templates["_image.tpl"] = "<img alt=\"<#IMAGETITLE>\"><#IMAGETITLE>|<#TITLE>|<#NAVIGATION>";
+    writeJpeg(album() + "thumbnails/a.jpg", 10, 10, cyrillic);
+    writeJpeg(album() + "images/a.jpg", 20, 20, cyrillic);
+    TFileList files = {"/photos/a.jpg"};
+    ASSERT_EQ(publishError(files), "(no error)");
+    std::string references;
+    for (int i = 0; i < 300; ++i)
+        references += "&#1046;";
+    EXPECT_EQ(page("a.html"), "<img alt=\"" + references + "\">" + references + "|" + props.GalleryTitle + "|\r\n");
+    EXPECT_EQ(page("index.html"), props.GalleryTitle + "||\r\n<TR>\r\n" + references + "</TR>\r\n");
 }
 
 TEST(FormatSizeKb, UsesTheUsersDecimalSeparator)
@@ -421,10 +535,6 @@ TEST_F(GalleryPagesTest, ErrorsStopGeneration)
     const std::string tooLong = "a\r\n" + std::string(4100, 'x');
     const std::vector<Case> cases = {
         {"LineTooLong", [&] { templates["_image.tpl"] = tooLong; }, "Line too long on line 2", {}},
-        {"LineTooLongInPassTwo",
-         [&] { props.GalleryTitle = std::string(4100, 't'); },
-         "Line too long on line 1",
-         {"p00.html"}},
         {"BadPercent", [&] { templates["_index.tpl"] = "<#SMALIMAGE><#TITLE %ZZ>"; },
          "Invalid URL encoded character (%ZZ) at position 1", {"p00.html"}},
         {"MissingTemplate", [&] { templates.erase("_navigation.tpl"); },

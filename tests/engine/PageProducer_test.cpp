@@ -131,6 +131,19 @@ TEST(TemplateLanguageErrors, TagsBeforeTheLongLineAreHandled)
     EXPECT_EQ(recorder.calls, (std::vector<std::string>{"FIRST", "SECOND"}));
 }
 
+// A page of an earlier pass is expanded by the same rules, but its lines
+// are as long as the texts placed in it made them.
+TEST(PageText, LinesOfAnyLength)
+{
+    Recorder recorder;
+    TPageProducer producer;
+    producer.SetOnHTMLTag(recorder.handler());
+    const std::string line(10000, 'z');
+    EXPECT_EQ(producer.ContentFromPageText("a\r\n" + line + "<#NAV x%41>" + line + "\r\n<<#NO>"),
+              "a\r\n" + line + "[NAV|xA]" + line + "\r\n<<#NO>");
+    EXPECT_THROW(producer.ContentFromPageText("<#T %G1>" + line), Exception);
+}
+
 TEST(TemplateFile, ReadAnewAtEveryCall)
 {
     ScratchDir dir;

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,34 @@ window.addEventListener("load", function () {
 });
 )js";
 
+// A file name as a relative URL, every byte but letters, digits and "-._~"
+// percent-encoded.
+std::string urlOf(const std::string& name) { return QUrl::toPercentEncoding(QString::fromStdString(name)).toStdString(); }
+
+// Lays a probe page out in headless Chromium and returns what its script
+// wrote into its element "probe", as JSON.
+QJsonArray ChromiumProbe(const std::string& chromium, const std::string& profile, const std::string& probe)
+{
+    std::string out, err;
+    const int rc = runProgram(chromium, {"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
+                                         "--no-first-run", "--disable-background-networking",
+                                         "--disable-component-update", "--disable-sync", "--hide-scrollbars",
+                                         "--allow-file-access-from-files", "--user-data-dir=" + profile,
+                                         "--dump-dom", "file://" + probe},
+                              &out, &err);
+    EXPECT_EQ(rc, 0) << err;
+    const size_t start = out.find("<pre id=\"probe\">");
+    const size_t end = out.find("</pre>", start);
+    if (start == std::string::npos || end == std::string::npos) {
+        ADD_FAILURE() << "no measurements in\n" << out << err;
+        return {};
+    }
+    const size_t from = start + std::string("<pre id=\"probe\">").size();
+    const QString text = QString::fromStdString(out.substr(from, end - from))
+                             .replace("&quot;", "\"").replace("&lt;", "<").replace("&gt;", ">").replace("&amp;", "&");
+    return QJsonDocument::fromJson(text.toUtf8()).array();
+}
+
 class StyleLayout : public ScratchProgramFolders, public ::testing::WithParamInterface<std::string> {
 protected:
     void SetUp() override
@@ -129,30 +158,7 @@ protected:
         ProgramFolder = std::string(VA_PROGRAM_FOLDER) + "/";
     }
 
-    // Lays the probe page out in headless Chromium and returns what its
-    // script measured.
-    QJsonArray measure(const std::string& probe)
-    {
-        std::string out, err;
-        const int rc = runProgram(chromium_, {"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
-                                              "--no-first-run", "--disable-background-networking",
-                                              "--disable-component-update", "--disable-sync", "--hide-scrollbars",
-                                              "--allow-file-access-from-files",
-                                              "--user-data-dir=" + dir.file("chromium-profile"),
-                                              "--dump-dom", "file://" + probe},
-                                  &out, &err);
-        EXPECT_EQ(rc, 0) << err;
-        const size_t start = out.find("<pre id=\"probe\">");
-        const size_t end = out.find("</pre>", start);
-        if (start == std::string::npos || end == std::string::npos) {
-            ADD_FAILURE() << "no measurements in\n" << out << err;
-            return {};
-        }
-        const size_t from = start + std::string("<pre id=\"probe\">").size();
-        const QString text = QString::fromStdString(out.substr(from, end - from))
-                                 .replace("&quot;", "\"").replace("&lt;", "<").replace("&gt;", ">").replace("&amp;", "&");
-        return QJsonDocument::fromJson(text.toUtf8()).array();
-    }
+    QJsonArray measure(const std::string& probe) { return ChromiumProbe(chromium_, dir.file("chromium-profile"), probe); }
 
     std::string chromium_ = QStandardPaths::findExecutable("chromium").toStdString();
 };
@@ -197,9 +203,9 @@ TEST_P(StyleLayout, PagesFitDesktopAndPhoneWidths)
     TGalleryPages(props, files).WriteGalleryPages();
 
     std::string frames;
-    for (const char* page : {"index.html", "IMG_0001.html", "beach walk.html"})
+    for (const std::string page : {"index.html", "IMG_0001.html", "beach walk.html"})
         for (const char* size : {"width=\"1280\" height=\"900\"", "width=\"360\" height=\"740\""})
-            frames += std::string("<iframe data-page=\"") + page + "\" src=\"" + page + "\" " + size + "></iframe>\n";
+            frames += "<iframe data-page=\"" + page + "\" src=\"" + urlOf(page) + "\" " + size + "></iframe>\n";
     testsupport::writeFile(album + "probe.html", "<!DOCTYPE html>\n<html><body>\n" + frames +
                                                      "<pre id=\"probe\"></pre>\n<script>" + kLayoutProbeScript +
                                                      "</script>\n</body></html>\n");
@@ -239,5 +245,135 @@ TEST_P(StyleLayout, PagesFitDesktopAndPhoneWidths)
 
 INSTANTIATE_TEST_SUITE_P(Styles, StyleLayout, ::testing::Values("default", "midnight"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// What a picture page and an index page hold once Chromium has run them:
+// whether any script of the page's texts ran (they all set "pwned"), the
+// links that are neither gallery files nor web pages (a "javascript:"
+// one), the main picture's description
+// and its caption lines, the thumbnails' descriptions.
+const char* const kTextProbeScript = R"js(
+function texts(elements) {
+  return [].map.call(elements, function (e) { return e.textContent.trim(); });
+}
+function read(frame) {
+  var w = frame.contentWindow, d = frame.contentDocument, r = { page: frame.dataset.page };
+  r.pwned = w.pwned !== undefined;
+  r.foreignLinks = [].filter.call(d.querySelectorAll("a"), function (a) {
+                     return a.protocol !== "file:" && a.protocol !== "https:";
+                   })
+                     .map(function (a) { return a.getAttribute("href"); });
+  var picture = d.querySelector("figure img");
+  if (picture) {
+    r.alt = picture.alt;
+    r.caption = texts(d.querySelectorAll("figcaption > *")).slice(0, 2);
+  }
+  r.thumbnails = [].map.call(d.querySelectorAll("td img"), function (i) { return i.alt; });
+  return r;
+}
+window.addEventListener("load", function () {
+  document.getElementById("probe").textContent = JSON.stringify([].map.call(document.querySelectorAll("iframe"), read));
+});
+)js";
+
+struct OutsidePicture {
+    std::string file, title, keyword;
+};
+
+// Pictures of other people: names, keywords and file names that would be
+// markup, script, a tag of the page language or a link elsewhere.
+const std::vector<OutsidePicture> kOutsidePictures = {
+    {"a.jpg", "<script>pwned=1</script>", "sea"},
+    {"b.jpg", "x\"><img src=x onerror=pwned=1>", "sky"},
+    {"c.jpg", "Sale 50<#X %zz> off", "<img src=x onerror=pwned=1>"},
+    {"f1\" onerror=\"pwned=1\" a=\".jpg", "Tom & Jerry's \"big\" day", "<#NAVIGATION>"},
+    {"javascript:pwned=1.jpg", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 & <b>", "k"},
+};
+
+class OutsideTextsGallery : public ScratchProgramFolders, public ::testing::WithParamInterface<GalleryCase> {
+protected:
+    void SetUp() override
+    {
+        ScratchProgramFolders::SetUp();
+        ProgramFolder = std::string(VA_PROGRAM_FOLDER) + "/";
+    }
+};
+
+// The pages stay the style's pages: they parse without an error, every
+// reference names a gallery file, no element or attribute came from a
+// picture's texts, no script of them runs and they read as they were
+// written.
+TEST_P(OutsideTextsGallery, TextsOfThePicturesStayText)
+{
+    const GalleryCase& c = GetParam();
+    const std::string album = dir.file("album/");
+    ForceDirectories(album + "images/");
+    ForceDirectories(album + "thumbnails/");
+    TFileList files;
+    for (const OutsidePicture& p : kOutsidePictures) {
+        writeJpeg(album + "thumbnails/" + p.file, 40, 30, p.title);
+        writeJpeg(album + "images/" + p.file, 160, 120, p.title, {p.keyword});
+        files.push_back("/photos/" + p.file);
+    }
+    TVAProperties props;
+    props.TargetFolder = album;
+    props.StyleName = c.style;
+    props.GalleryTitle = "Other people's photos";
+    props.GalleryName = "Found";
+    props.Rows = 2;
+    props.Cols = 2;
+    props.Charset = c.charset;
+    TGalleryPages pages(props, files);
+    ASSERT_NO_THROW(pages.WriteGalleryPages());
+
+    std::string out, err;
+    const int rc = runProgram("/usr/bin/python3",
+                              {std::string(VA_SOURCE_DIR) + "/tests/engine/check_gallery.py", album}, &out, &err);
+    EXPECT_EQ(rc, 0) << out << err;
+    EXPECT_NE(out.find("7 pages checked"), std::string::npos) << out;
+
+    const std::string chromium = QStandardPaths::findExecutable("chromium").toStdString();
+    if (chromium.empty())
+        GTEST_SKIP() << "chromium is not installed";
+    std::string frames;
+    for (const std::string page : {"index.html", "index1.html"})
+        frames += "<iframe data-page=\"" + page + "\" src=\"" + page + "\"></iframe>\n";
+    for (int i = 0; i < int(files.size()); ++i) {
+        const std::string page = pages.GetImagePageName(i);
+        frames += "<iframe data-page=\"" + std::to_string(i) + "\" src=\"" + urlOf(page) + "\"></iframe>\n";
+    }
+    writeFile(album + "probe.html", "<!DOCTYPE html>\n<html><body>\n" + frames + "<pre id=\"probe\"></pre>\n<script>" +
+                                        kTextProbeScript + "</script>\n</body></html>\n");
+    const QJsonArray results = ChromiumProbe(chromium, dir.file("chromium-profile"), album + "probe.html");
+    ASSERT_EQ(results.size(), 2 + int(kOutsidePictures.size()));
+    std::vector<std::string> thumbnails;
+    for (const QJsonValue& value : results) {
+        const QJsonObject r = value.toObject();
+        const std::string page = r["page"].toString().toStdString();
+        SCOPED_TRACE(page);
+        EXPECT_FALSE(r["pwned"].toBool()) << "a picture's text ran as script";
+        EXPECT_TRUE(r["foreignLinks"].toArray().isEmpty()) << QJsonDocument(r["foreignLinks"].toArray()).toJson().toStdString();
+        for (const QJsonValue& alt : r["thumbnails"].toArray())
+            thumbnails.push_back(alt.toString().toStdString());
+        if (page.rfind("index", 0) == 0)
+            continue;
+        const OutsidePicture& p = kOutsidePictures[size_t(std::stoi(page))];
+        EXPECT_EQ(r["alt"].toString().toStdString(), p.title);
+        const QJsonArray caption = r["caption"].toArray();
+        ASSERT_EQ(caption.size(), 2);
+        EXPECT_EQ(caption[0].toString().toStdString(), p.title);
+        EXPECT_EQ(caption[1].toString().toStdString(), p.keyword);
+    }
+    std::vector<std::string> expected;
+    for (const OutsidePicture& p : kOutsidePictures)
+        expected.push_back(p.file);
+    EXPECT_EQ(thumbnails, expected) << "the thumbnails are described by their file names";
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, OutsideTextsGallery,
+                         ::testing::Values(GalleryCase{"DefaultUtf8", "default", "utf-8", 5},
+                                           GalleryCase{"DefaultKoi8r", "default", "koi8-r", 5},
+                                           GalleryCase{"MidnightUtf8", "midnight", "utf-8", 5},
+                                           GalleryCase{"MidnightKoi8r", "midnight", "koi8-r", 5}),
+                         [](const ::testing::TestParamInfo<GalleryCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -2,8 +2,9 @@
 
 Every *.html page of the folder must parse as HTML without a single parse
 error (html5lib in strict mode), every picture in it must have an alt
-attribute, and every href and src in it that is not an absolute URL must name
-a file inside the folder. Prints one line per problem and exits with 1 when
+attribute, no element may carry an event handler attribute (the styles use
+none: one there came in with a text), and every href and src in it that is
+not an absolute URL must name a file inside the folder. Prints one line per problem and exits with 1 when
 there is any.
 """
 import os
@@ -27,6 +28,9 @@ def check_page(folder, name, problems):
     for element in document.iter():
         if element.tag == "img" and element.get("alt") is None:
             problems.append(f'{name}: <img src="{element.get("src")}"> has no alt attribute')
+        for attribute in element.keys():
+            if isinstance(attribute, str) and attribute.lower().startswith("on"):
+                problems.append(f"{name}: <{element.tag}> has the event handler {attribute}")
         for attribute in ("href", "src"):
             url = element.get(attribute)
             if url is None:
