@@ -20,6 +20,8 @@ using namespace gallerysupport;
 
 namespace {
 
+const std::string kLongName = "Jardin_des_Tuileries_Paris_a_l_aube_apres_la_pluie_juin_2024";
+
 struct GalleryCase {
     const char* name;
     std::string style;
@@ -183,6 +185,8 @@ TEST_P(StyleLayout, PagesFitDesktopAndPhoneWidths)
         {"IMG_0003", "Ridge walk above the clouds, late September afternoon with the whole group", "hills", 800, 450},
         {"IMG_0004", "", "sky", 800, 600},
         {"IMG_0005", "Harbour", "", 600, 800},
+        // A name without blanks, as cameras and phones make them.
+        {kLongName, kLongName, kLongName, 800, 600},
     };
     TFileList files;
     for (const Picture& p : pictures) {
@@ -196,21 +200,24 @@ TEST_P(StyleLayout, PagesFitDesktopAndPhoneWidths)
     props.TargetFolder = album;
     props.StyleName = GetParam();
     props.GalleryTitle = "Walks, lakes and friends";
-    props.GalleryName = "Summer in the hills";
+    props.GalleryName = "Summer_in_the_hills_with_the_whole_family_2024";
     props.Rows = 2;
     props.Cols = 2;
     props.Charset = "utf-8";
     TGalleryPages(props, files).WriteGalleryPages();
 
     std::string frames;
-    for (const std::string page : {"index.html", "IMG_0001.html", "beach walk.html"})
-        for (const char* size : {"width=\"1280\" height=\"900\"", "width=\"360\" height=\"740\""})
+    const std::string longPage = kLongName + ".html";
+    for (const std::string& page : {std::string("index.html"), std::string("index1.html"),
+                                     std::string("IMG_0001.html"), std::string("beach walk.html"), longPage})
+        for (const char* size :
+             {"width=\"1280\" height=\"900\"", "width=\"390\" height=\"844\"", "width=\"360\" height=\"740\""})
             frames += "<iframe data-page=\"" + page + "\" src=\"" + urlOf(page) + "\" " + size + "></iframe>\n";
     testsupport::writeFile(album + "probe.html", "<!DOCTYPE html>\n<html><body>\n" + frames +
                                                      "<pre id=\"probe\"></pre>\n<script>" + kLayoutProbeScript +
                                                      "</script>\n</body></html>\n");
     const QJsonArray results = measure(album + "probe.html");
-    ASSERT_EQ(results.size(), 6);
+    ASSERT_EQ(results.size(), 15);
 
     std::map<std::pair<std::string, int>, double> captionGaps;
     for (const QJsonValue& value : results) {
@@ -228,16 +235,18 @@ TEST_P(StyleLayout, PagesFitDesktopAndPhoneWidths)
             widestThumbnail = std::max(widestThumbnail, cell.toObject()["thumbnail"].toDouble());
         for (const QJsonValue& cell : r["cells"].toArray())
             EXPECT_LE(cell.toObject()["width"].toDouble(), widestThumbnail + 40) << "card wider than its thumbnails";
-        if (page == "index.html") {
-            EXPECT_EQ(r["cells"].toArray().size(), 4);
+        if (page == "index.html" || page == "index1.html") {
+            EXPECT_EQ(r["cells"].toArray().size(), page == "index.html" ? 4 : 2);
             continue;
         }
-        EXPECT_EQ(r["alt"].toString().toStdString(), page == "IMG_0001.html" ? "Morning at the lake" : "beach walk.jpg");
+        EXPECT_EQ(r["alt"].toString().toStdString(), page == "IMG_0001.html" ? "Morning at the lake"
+                                                     : page == longPage      ? kLongName
+                                                                             : "beach walk.jpg");
         captionGaps[{page, width}] = r["captionGap"].toDouble();
     }
     // The first caption line stands as close to the picture whether it is the
     // name or, for a picture without name and keyword, the size line.
-    for (const int width : {1280, 360})
+    for (const int width : {1280, 390, 360})
         EXPECT_LE(captionGaps[std::make_pair("beach walk.html", width)],
                   captionGaps[std::make_pair("IMG_0001.html", width)] + 6)
             << "at " << width << " px";
