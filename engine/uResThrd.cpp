@@ -96,8 +96,8 @@ void TReszeThread::ProcessPicture(int32_t index, TFileBuffer& buffer)
     codec.Decode(bytes, byteCount, request, bitmap, info);
     // A file that shrank or failed while it was decoded is not published.
     buffer.CheckWhole();
-    if (bitmap.HasAlpha())
-        GrayTransparentPixels(bitmap);
+    // A transparent picture is published as the views show it: on white.
+    CompositeOverWhite(bitmap);
 
     // The pixels are written as they are stored, never turned: an EXIF
     // orientation kept from the source would have browsers turn them.

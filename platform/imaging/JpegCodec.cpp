@@ -159,7 +159,7 @@ public:
             while (cinfo.next_scanline < cinfo.image_height) {
                 const uint8_t* row = bitmap.Row(int32_t(cinfo.next_scanline));
                 if (bitmap.HasAlpha()) {
-                    RGBAToRGBOverGray(row, rgbRow.data(), size_t(bitmap.Width));
+                    RGBAToRGBOverWhite(row, rgbRow.data(), size_t(bitmap.Width));
                     row = rgbRow.data();
                 }
                 JSAMPROW rows[1] = {const_cast<JSAMPROW>(row)};

@@ -255,22 +255,23 @@ void ResampleBicubic(TBitmap& bitmap, int32_t width, int32_t height)
     bitmap.BitDepth = depth;
 }
 
-void GrayTransparentPixels(TBitmap& bitmap)
+void RGBAToRGBOverWhite(const uint8_t* rgba, uint8_t* rgb, size_t width)
+{
+    for (size_t x = 0; x < width; ++x, rgba += 4, rgb += 3) {
+        const unsigned alpha = rgba[3];
+        const unsigned white = 255 * (255 - alpha) + 127;
+        for (int c = 0; c < 3; ++c)
+            rgb[c] = uint8_t((rgba[c] * alpha + white) / 255);
+    }
+}
+
+void CompositeOverWhite(TBitmap& bitmap)
 {
     if (!bitmap.HasAlpha())
         return;
+    // In place: each pixel's RGB is written no later than its RGBA is read.
     uint8_t* p = bitmap.Pixels.data();
-    const size_t count = size_t(bitmap.Width) * size_t(bitmap.Height);
-    for (size_t i = 0; i < count; ++i, p += 4)
-        if (p[3] == 0)
-            p[0] = p[1] = p[2] = 128;
-}
-
-void RGBAToRGBOverGray(const uint8_t* rgba, uint8_t* rgb, size_t width)
-{
-    for (size_t x = 0; x < width; ++x, rgba += 4, rgb += 3) {
-        const bool clear = rgba[3] == 0;
-        for (int c = 0; c < 3; ++c)
-            rgb[c] = clear ? 128 : rgba[c];
-    }
+    RGBAToRGBOverWhite(p, p, size_t(bitmap.Width) * size_t(bitmap.Height));
+    bitmap.Pixels.resize(size_t(bitmap.Width) * size_t(bitmap.Height) * 3);
+    bitmap.Channels = 3;
 }

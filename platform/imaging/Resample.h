@@ -27,9 +27,12 @@ std::optional<TPictureSize> ComputeResampleSize(int32_t width, int32_t height, i
 // Edges repeat the border pixels. The channel count is kept.
 void ResampleBicubic(TBitmap& bitmap, int32_t width, int32_t height);
 
-// Fully transparent pixels become mid-gray (128, 128, 128), so the colour
-// they happen to hold does not bleed into their neighbours.
-void GrayTransparentPixels(TBitmap& bitmap);
+// An RGBA picture laid on white, as the program's views show it, and kept
+// as RGB: transparent parts become white, half-transparent ones a blend,
+// whatever colour the transparent pixels happen to hold. Done before
+// resampling, so no hidden colour bleeds into its neighbours. An RGB
+// picture is left as it is.
+void CompositeOverWhite(TBitmap& bitmap);
 
-// One RGBA row as RGB without alpha, fully transparent pixels mid-gray.
-void RGBAToRGBOverGray(const uint8_t* rgba, uint8_t* rgb, size_t width);
+// One RGBA row as RGB laid on white, as CompositeOverWhite does it.
+void RGBAToRGBOverWhite(const uint8_t* rgba, uint8_t* rgb, size_t width);

@@ -680,38 +680,70 @@ TEST_F(PublishTest, PauseHoldsEveryWorkerUntilResumed)
     EXPECT_TRUE(fileExists(album("index.html")));
 }
 
-TEST_F(PublishTest, TransparentAreasBecomeMidGray)
+// A transparent picture is published as the program's views show it, laid
+// on white, whatever format carries its transparency and whatever colour
+// its transparent pixels hold.
+TEST_F(PublishTest, TransparentPicturesAreLaidOnWhite)
 {
-    // Left half fully transparent red, right half opaque blue.
+    // Quarters from the left: transparent black, half-transparent black,
+    // transparent red, opaque blue.
     TBitmap bmp;
     bmp.Allocate(80, 40, 4);
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 80; ++x) {
             uint8_t* p = bmp.Row(y) + 4 * x;
-            const bool left = x < 40;
-            p[0] = left ? 255 : 0;
+            const int quarter = x / 20;
+            p[0] = quarter == 2 ? 255 : 0;
             p[1] = 0;
-            p[2] = left ? 0 : 255;
-            p[3] = left ? 0 : 255;
+            p[2] = quarter == 3 ? 255 : 0;
+            p[3] = quarter == 3 ? 255 : quarter == 1 ? 128 : 0;
         }
-    const std::string src = dir.file("pictures/clear.png");
-    WriteFileBytes(src, PngCodec().Encode(bmp, TPictureMeta()));
-    host.files = {src};
+    const std::string png = dir.file("pictures/png.png");
+    WriteFileBytes(png, PngCodec().Encode(bmp, TPictureMeta()));
+    // Names that publish apart: the workers would write one "clear.jpg".
+    struct Case {
+        std::string name;  // made from the PNG by ImageMagick, but for the PNG
+        std::string format;
+        bool halfTransparency;  // GIF and palette PNG have only none or full
+    };
+    std::vector<Case> cases = {{"png.png", "", true}};
+    if (testsupport::haveProgram("convert"))
+        for (const Case& c : std::vector<Case>{{"png8.png", "PNG8:", false},
+                                               {"gif.gif", "", false},
+                                               {"tif.tif", "", true},
+                                               {"tga.tga", "", true},
+                                               {"bmp.bmp", "", true},
+                                               {"ico.ico", "", true},
+                                               {"cur.cur", "", true}}) {
+            const std::string made = dir.file("pictures/" + c.name);
+            ASSERT_EQ(testsupport::runProgram("convert", {png, c.format + made}), 0) << c.name;
+            cases.push_back(c);
+        }
+    host.files.clear();
+    for (const Case& c : cases)
+        host.files.push_back(dir.file("pictures/" + c.name));
     TPublisher publisher(host);
     publish(publisher);
     ASSERT_TRUE(host.errors.empty()) << host.errors.front();
-    for (const char* file : {"images/clear.jpg", "thumbnails/clear.jpg"}) {
-        TBitmap out;
-        TImageIO io(out);
-        io.LoadFromFile(album(file));
-        ASSERT_EQ(out.Channels, 3);
-        const uint8_t* gray = out.Row(out.Height / 2) + 3 * (out.Width / 8);
-        for (int c = 0; c < 3; ++c)
-            EXPECT_NEAR(gray[c], 128, 6) << file << " channel " << c;
-        const uint8_t* blue = out.Row(out.Height / 2) + 3 * (out.Width * 7 / 8);
-        EXPECT_GT(blue[2], 200) << file;
-        EXPECT_LT(blue[0], 50) << file;
-    }
+    for (const Case& c : cases)
+        for (const char* folder : {"images/", "thumbnails/"}) {
+            const std::string file = folder + PublishedName(c.name);
+            SCOPED_TRACE(file);
+            TBitmap out;
+            TImageIO io(out);
+            io.LoadFromFile(album(file));
+            ASSERT_EQ(out.Channels, 3);
+            const auto at = [&out](int eighth) { return out.Row(out.Height / 2) + 3 * (out.Width * eighth / 8); };
+            for (const int eighth : {1, 5})
+                for (int ch = 0; ch < 3; ++ch)
+                    EXPECT_GE(at(eighth)[ch], 245) << "transparent, eighth " << eighth << " channel " << ch;
+            if (c.halfTransparency) {
+                for (int ch = 0; ch < 3; ++ch)
+                    EXPECT_NEAR(at(3)[ch], 127, 8) << "half-transparent black, channel " << ch;
+            }
+            EXPECT_GT(at(7)[2], 200);
+            EXPECT_LT(at(7)[0], 50);
+        }
 }
 
 TEST(BrowserOpen, StartsTheDesktopHandlerWithThePageAsItsOneArgument)

@@ -223,7 +223,7 @@ TEST(JpegCodec, ChangedIPTCRebuildsTheBlockAndKeepsOtherPhotoshopResources)
     EXPECT_TRUE(onlyIPTC.empty());
 }
 
-TEST(JpegCodec, TransparentPixelsAreWrittenMidGray)
+TEST(JpegCodec, TransparentPixelsAreWrittenOnWhite)
 {
     TBitmap rgba = Filled(16, 16, 250, 10, 10, 4);
     for (int32_t y = 0; y < 16; ++y)
@@ -236,7 +236,7 @@ TEST(JpegCodec, TransparentPixelsAreWrittenMidGray)
     EXPECT_NEAR(opaque[0], 250, 6);
     EXPECT_NEAR(opaque[1], 10, 6);
     for (int c = 0; c < 3; ++c)
-        EXPECT_NEAR(clear[c], 128, 6);
+        EXPECT_NEAR(clear[c], 255, 6);
 }
 
 TEST(JpegCodec, DamagedPicturesRaiseClearErrors)

@@ -116,27 +116,45 @@ TEST(Resample, EnlargingKeepsARampInOrderAndWithinItsRange)
     }
 }
 
-TEST(Resample, TransparentAreasBecomeMidGray)
+TEST(Resample, TransparentAreasAreLaidOnWhite)
 {
     // Red picture whose right half is transparent (and holds green there,
-    // which must not bleed into the result).
+    // which must not show nor bleed into the result), with a half-transparent
+    // black band across the middle of the left half.
     TBitmap b = Filled(64, 32, 255, 0, 0, 4);
     for (int32_t y = 0; y < 32; ++y)
-        for (int32_t x = 32; x < 64; ++x) {
+        for (int32_t x = 0; x < 64; ++x) {
             uint8_t* p = b.Row(y) + x * 4;
-            p[0] = 0;
-            p[1] = 255;
-            p[3] = 0;
+            if (x >= 32) {
+                p[0] = 0;
+                p[1] = 255;
+                p[3] = 0;
+            } else if (x >= 12 && x < 20) {
+                p[0] = 0;
+                p[3] = 128;
+            }
         }
-    GrayTransparentPixels(b);
+    CompositeOverWhite(b);
+    ASSERT_EQ(b.Channels, 3);
+    ASSERT_EQ(b.Pixels.size(), 64u * 32u * 3u);
+    const uint8_t* band = b.Row(4) + 16 * 3;
+    EXPECT_NEAR(band[0], 127, 1);
+    EXPECT_NEAR(band[1], 127, 1);
+    EXPECT_NEAR(band[2], 127, 1);
     ResampleBicubic(b, 16, 8);
-    const uint8_t* clear = b.Row(4) + 13 * 4;
-    const uint8_t* opaque = b.Row(4) + 2 * 4;
-    EXPECT_EQ(clear[0], 128);
-    EXPECT_EQ(clear[1], 128);
-    EXPECT_EQ(clear[2], 128);
+    const uint8_t* clear = b.Row(4) + 13 * 3;
+    const uint8_t* opaque = b.Row(4) + 1 * 3;
+    EXPECT_EQ(clear[0], 255);
+    EXPECT_EQ(clear[1], 255);
+    EXPECT_EQ(clear[2], 255);
     EXPECT_EQ(opaque[0], 255);
     EXPECT_EQ(opaque[1], 0);
+
+    TBitmap rgb = Filled(4, 4, 1, 2, 3, 3);
+    const TBitmap before = rgb;
+    CompositeOverWhite(rgb);
+    EXPECT_EQ(rgb.Channels, 3);
+    EXPECT_TRUE(rgb.Pixels == std::vector<uint8_t>(before.Pixels));
 }
 
 TEST(Resample, TransparentAreasOfAPngFile)
@@ -154,12 +172,12 @@ TEST(Resample, TransparentAreasOfAPngFile)
     TImageIO io(b);
     io.LoadFromFile(dir.file("t.png"));
     ASSERT_TRUE(b.HasAlpha());
-    GrayTransparentPixels(b);
+    CompositeOverWhite(b);
     ResampleBicubic(b, 10, 5);
-    const uint8_t* clear = b.Row(2) + 8 * 4;
-    EXPECT_EQ(clear[0], 128);
-    EXPECT_EQ(clear[1], 128);
-    EXPECT_EQ(clear[2], 128);
+    const uint8_t* clear = b.Row(2) + 8 * 3;
+    EXPECT_EQ(clear[0], 255);
+    EXPECT_EQ(clear[1], 255);
+    EXPECT_EQ(clear[2], 255);
 }
 
 TEST(Rotate, RightAnglesMovePixelsExactly)
