@@ -42,9 +42,10 @@ bool SameFile(const std::string& a, const std::string& b)
            && sa.st_ino == sb.st_ino;
 }
 
-// Copies a JPEG unchanged, but for an EXIF orientation: browsers would
-// turn the copy while the pages declare its stored size. A failure is
-// ignored, as a failed copy is.
+// Copies a JPEG unchanged, but for an EXIF orientation (browsers would
+// turn the copy while the pages declare its stored size) and the XMP
+// beyond its main packet (an editor's history, up to megabytes). A failure
+// is ignored, as a failed copy is.
 void CopyPublishedJpeg(const std::string& source, const std::string& target)
 {
     std::vector<uint8_t> bytes;
@@ -53,7 +54,8 @@ void CopyPublishedJpeg(const std::string& source, const std::string& target)
     } catch (const Exception&) {
         return;
     }
-    if (!ResetJpegFileExifOrientation(bytes)) {
+    const bool turned = ResetJpegFileExifOrientation(bytes);
+    if (!DropJpegFileExtraXMP(bytes) && !turned) {
         CopyFileContents(source, target, false);
         return;
     }

@@ -102,6 +102,9 @@ void TReszeThread::ProcessPicture(int32_t index, TFileBuffer& buffer)
     // The pixels are written as they are stored, never turned: an EXIF
     // orientation kept from the source would have browsers turn them.
     ResetExifOrientation(info.Meta.Markers);
+    // A thumbnail of a few kilobytes carries no megabytes of editing
+    // history: of the XMP only the main packet goes with it.
+    DropExtraXMP(info.Meta.Markers);
 
     const std::string name = PublishedName(source);
     const std::string& folder = s.TargetFolder;

@@ -173,6 +173,87 @@ bool ResetOrientationInTiff(uint8_t* tiff, size_t size)
 
 [[noreturn]] void RaiseDamaged(const char* what) { throw EImageError(std::string("Damaged JPEG picture: ") + what); }
 
+// The namespaces that open the XMP segments, with their zero byte.
+constexpr char kXMPMain[] = "http://ns.adobe.com/xap/1.0/";
+constexpr char kXMPExtension[] = "http://ns.adobe.com/xmp/extension/";
+
+bool StartsWithText(const uint8_t* data, size_t size, const char* text, size_t textSize)
+{
+    return size >= textSize && std::memcmp(data, text, textSize) == 0;
+}
+
+bool IsXMPSegment(uint8_t code, const uint8_t* data, size_t size)
+{
+    return code == kMarkerAPP1 && (StartsWithText(data, size, kXMPMain, sizeof kXMPMain)
+                                   || StartsWithText(data, size, kXMPExtension, sizeof kXMPExtension));
+}
+
+bool IsMainXMPSegment(uint8_t code, const uint8_t* data, size_t size)
+{
+    return code == kMarkerAPP1 && StartsWithText(data, size, kXMPMain, sizeof kXMPMain);
+}
+
+// The segments of a JPEG file before its first scan, and where that scan's
+// marker starts; false when the file is not a JPEG or its segments are
+// damaged.
+bool SplitJpegSegments(const std::vector<uint8_t>& jpeg, std::vector<TJpegMarker>& segments, size_t& scan,
+                       const char** damage)
+{
+    const size_t size = jpeg.size();
+    if (size < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8) {
+        *damage = "Not a JPEG file";
+        return false;
+    }
+    size_t pos = 2;
+    for (;;) {
+        if (pos >= size || jpeg[pos] != 0xFF) {
+            *damage = "Premature end of JPEG file";
+            return false;
+        }
+        while (pos < size && jpeg[pos] == 0xFF)  // fill bytes
+            ++pos;
+        if (pos >= size) {
+            *damage = "Premature end of JPEG file";
+            return false;
+        }
+        const uint8_t code = jpeg[pos];
+        if (code == 0xDA) {
+            scan = pos - 1;
+            return true;
+        }
+        if (code == 0xD9 || code == 0x01 || (code >= 0xD0 && code <= 0xD8)) {
+            *damage = "Unexpected marker before the image data";
+            return false;
+        }
+        if (pos + 3 > size) {
+            *damage = "Premature end of JPEG file";
+            return false;
+        }
+        const size_t length = size_t(jpeg[pos + 1]) << 8 | jpeg[pos + 2];
+        if (length < 2 || pos + 1 + length > size) {
+            *damage = "Premature end of JPEG file";
+            return false;
+        }
+        segments.push_back(
+            TJpegMarker{code, std::vector<uint8_t>(jpeg.begin() + long(pos + 3), jpeg.begin() + long(pos + 1 + length))});
+        pos += 1 + length;
+    }
+}
+
+std::vector<uint8_t> JoinJpegSegments(const std::vector<TJpegMarker>& segments, const std::vector<uint8_t>& jpeg,
+                                      size_t scan)
+{
+    std::vector<uint8_t> out = {0xFF, 0xD8};
+    out.reserve(jpeg.size() + 1024);
+    for (const TJpegMarker& m : segments) {
+        const size_t length = m.Data.size() + 2;
+        out.insert(out.end(), {0xFF, m.Code, uint8_t(length >> 8), uint8_t(length)});
+        out.insert(out.end(), m.Data.begin(), m.Data.end());
+    }
+    out.insert(out.end(), jpeg.begin() + long(scan), jpeg.end());
+    return out;
+}
+
 } // namespace
 
 TIPTCList IPTCFromMarkers(const std::vector<TJpegMarker>& markers)
@@ -251,47 +332,43 @@ bool ResetJpegFileExifOrientation(std::vector<uint8_t>& jpeg)
     return changed;
 }
 
+bool DropExtraXMP(std::vector<TJpegMarker>& markers)
+{
+    bool mainKept = false;
+    std::vector<TJpegMarker> kept;
+    kept.reserve(markers.size());
+    for (TJpegMarker& m : markers) {
+        if (IsXMPSegment(m.Code, m.Data.data(), m.Data.size())) {
+            if (mainKept || !IsMainXMPSegment(m.Code, m.Data.data(), m.Data.size()))
+                continue;
+            mainKept = true;
+        }
+        kept.push_back(std::move(m));
+    }
+    const bool dropped = kept.size() != markers.size();
+    markers = std::move(kept);
+    return dropped;
+}
+
+bool DropJpegFileExtraXMP(std::vector<uint8_t>& jpeg)
+{
+    std::vector<TJpegMarker> segments;
+    size_t scan = 0;
+    const char* damage = nullptr;
+    if (!SplitJpegSegments(jpeg, segments, scan, &damage) || !DropExtraXMP(segments))
+        return false;
+    jpeg = JoinJpegSegments(segments, jpeg, scan);
+    return true;
+}
+
 std::vector<uint8_t> ReplaceJpegIPTC(const std::vector<uint8_t>& jpeg, const TIPTCList& list)
 {
-    const size_t size = jpeg.size();
-    if (size < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8)
-        RaiseDamaged("Not a JPEG file");
     // Every segment before the first scan, then the scan data as it is.
     std::vector<TJpegMarker> segments;
-    size_t pos = 2;
     size_t scan = 0;
-    while (scan == 0) {
-        if (pos >= size || jpeg[pos] != 0xFF)
-            RaiseDamaged("Premature end of JPEG file");
-        while (pos < size && jpeg[pos] == 0xFF)  // fill bytes
-            ++pos;
-        if (pos >= size)
-            RaiseDamaged("Premature end of JPEG file");
-        const uint8_t code = jpeg[pos];
-        if (code == 0xDA) {
-            scan = pos - 1;
-        } else if (code == 0xD9 || code == 0x01 || (code >= 0xD0 && code <= 0xD8)) {
-            RaiseDamaged("Unexpected marker before the image data");
-        } else {
-            if (pos + 3 > size)
-                RaiseDamaged("Premature end of JPEG file");
-            const size_t length = size_t(jpeg[pos + 1]) << 8 | jpeg[pos + 2];
-            if (length < 2 || pos + 1 + length > size)
-                RaiseDamaged("Premature end of JPEG file");
-            segments.push_back(TJpegMarker{code, std::vector<uint8_t>(jpeg.begin() + long(pos + 3),
-                                                                      jpeg.begin() + long(pos + 1 + length))});
-            pos += 1 + length;
-        }
-    }
+    const char* damage = nullptr;
+    if (!SplitJpegSegments(jpeg, segments, scan, &damage))
+        RaiseDamaged(damage);
     StoreIPTCInMarkers(segments, list);
-
-    std::vector<uint8_t> out = {0xFF, 0xD8};
-    out.reserve(size + 1024);
-    for (const TJpegMarker& m : segments) {
-        const size_t length = m.Data.size() + 2;
-        out.insert(out.end(), {0xFF, m.Code, uint8_t(length >> 8), uint8_t(length)});
-        out.insert(out.end(), m.Data.begin(), m.Data.end());
-    }
-    out.insert(out.end(), jpeg.begin() + long(scan), jpeg.end());
-    return out;
+    return JoinJpegSegments(segments, jpeg, scan);
 }

@@ -36,6 +36,18 @@ bool ResetExifOrientation(std::vector<TJpegMarker>& markers);
 // whose EXIF is damaged is left as it is.
 bool ResetJpegFileExifOrientation(std::vector<uint8_t>& jpeg);
 
+// Keeps one XMP packet: the first main packet (APP1
+// "http://ns.adobe.com/xap/1.0/"). Extended XMP (the chain of APP1
+// "http://ns.adobe.com/xmp/extension/" segments an editor may write, up to
+// megabytes of history) and any later main packet are dropped; every other
+// marker stays in its order. For published copies, which need the
+// picture's metadata but not its editing history. Returns true when a
+// marker was dropped.
+bool DropExtraXMP(std::vector<TJpegMarker>& markers);
+// The same in a JPEG file's bytes; a file that is not a JPEG or whose
+// segments are damaged is left as it is.
+bool DropJpegFileExtraXMP(std::vector<uint8_t>& jpeg);
+
 // The JPEG file with its IPTC replaced by the list; the other segments and
 // the compressed data from SOS on are copied unchanged.
 std::vector<uint8_t> ReplaceJpegIPTC(const std::vector<uint8_t>& jpeg, const TIPTCList& list);

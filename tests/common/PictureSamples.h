@@ -117,6 +117,44 @@ inline std::string ScanData(const std::string& jpeg)
     return jpeg.substr(pos);
 }
 
+// The number of XMP segments before the first scan: APP1 segments of the
+// main packet ("http://ns.adobe.com/xap/1.0/") or of extended XMP
+// ("http://ns.adobe.com/xmp/extension/").
+inline int XmpSegments(const std::string& jpeg)
+{
+    int count = 0;
+    size_t pos = 2;
+    while (pos + 4 <= jpeg.size() && uint8_t(jpeg[pos]) == 0xFF && uint8_t(jpeg[pos + 1]) != 0xDA) {
+        const size_t length = size_t(uint8_t(jpeg[pos + 2])) << 8 | uint8_t(jpeg[pos + 3]);
+        const std::string data = jpeg.substr(pos + 4, length >= 2 ? length - 2 : 0);
+        if (uint8_t(jpeg[pos + 1]) == 0xE1
+            && (data.rfind(std::string("http://ns.adobe.com/xap/1.0/\0", 29), 0) == 0
+                || data.rfind(std::string("http://ns.adobe.com/xmp/extension/\0", 35), 0) == 0))
+            ++count;
+        pos += 2 + length;
+    }
+    return count;
+}
+
+// A small ICC profile readers accept: a display profile header for RGB
+// with the XYZ connection space and one tag, the copyright "Test".
+inline std::string MinimalIccProfile()
+{
+    std::string p(160, '\0');
+    const auto put = [&p](size_t at, const std::string& bytes) { p.replace(at, bytes.size(), bytes); };
+    put(0, std::string("\0\0\0\xA0", 4));  // size
+    put(8, std::string("\x02\x10\0\0", 4));  // version 2.1
+    put(12, "mntr");
+    put(16, "RGB ");
+    put(20, "XYZ ");
+    put(24, std::string("\x07\xE8\0\x01\0\x01", 6));  // 2024-01-01
+    put(36, "acsp");
+    put(68, std::string("\0\0\xF6\xD6\0\x01\0\0\0\0\xD3\x2D", 12));  // D50
+    put(128, std::string("\0\0\0\x01" "cprt" "\0\0\0\x90" "\0\0\0\x0D", 16));  // the tag table
+    put(144, std::string("text\0\0\0\0Test", 12));
+    return p;
+}
+
 // Mean absolute difference of the samples of two bitmaps of one size.
 inline double MeanDifference(const TBitmap& a, const TBitmap& b)
 {

@@ -15,6 +15,7 @@
 
 #include "AppFolders.h"
 #include "GallerySupport.h"
+#include "PictureSamples.h"
 #include "BrowserOpen.h"
 #include "ImageCodec.h"
 #include "ImageIO.h"
@@ -472,6 +473,47 @@ TEST_F(PublishTest, PublishedCopiesAreUprightInEveryViewerAndKeepTheirExif)
         EXPECT_EQ(sizeOf(album("images/portrait.jpg")).Width, resize ? 200 : 64);
     }
     EXPECT_EQ(exif(source), "6\nCam\nC-1\n2024:07:14 15:26:38\n") << "the source is left as it was";
+}
+
+// A photo that carries an editor's history as extended XMP (a chain of
+// 64 KB segments) is published with its EXIF, IPTC, ICC profile and main
+// XMP packet, but without that chain: its thumbnail weighs kilobytes.
+TEST_F(PublishTest, PublishedFilesCarryOneXmpPacket)
+{
+    if (!testsupport::haveProgram("exiftool"))
+        GTEST_SKIP() << "exiftool is not installed";
+    const std::string source = dir.file("pictures/history.jpg");
+    gallerysupport::writeJpeg(source, 64, 48, "Named");
+    writeFile(dir.file("history.txt"), std::string(1000000, 'h'));
+    writeFile(dir.file("profile.icc"), testsupport::MinimalIccProfile());
+    ASSERT_EQ(testsupport::runProgram("exiftool", {"-q", "-overwrite_original", "-Make=Cam", "-XMP-dc:Title=Hello",
+                                                   "-XMP-dc:Description<=" + dir.file("history.txt"),
+                                                   "-ICC_Profile<=" + dir.file("profile.icc"), source}),
+              0);
+    ASSERT_GT(testsupport::XmpSegments(readFile(source)), 10);
+    const auto facts = [](const std::string& file) {
+        std::string out;
+        testsupport::runProgram("exiftool", {"-s3", "-Make", "-IPTC:Caption-Abstract", "-XMP-dc:Title",
+                                             "-ICC_Profile:ProfileCopyright", "-Warning", file},
+                                &out);
+        return out;
+    };
+    ASSERT_EQ(facts(source), "Cam\nNamed\nHello\nTest\n");
+    for (const bool resize : {true, false}) {
+        QDir(QString::fromStdString(album(""))).removeRecursively();
+        host.files = {source};
+        props.ResizeImages = resize;
+        TPublisher publisher(host);
+        publish(publisher);
+        ASSERT_TRUE(host.errors.empty()) << host.errors.front();
+        for (const char* file : {"images/history.jpg", "thumbnails/history.jpg"}) {
+            SCOPED_TRACE(std::string(file) + (resize ? "" : " not resized"));
+            const std::string bytes = readFile(album(file));
+            EXPECT_LT(bytes.size(), 32000u);
+            EXPECT_EQ(testsupport::XmpSegments(bytes), 1);
+            EXPECT_EQ(facts(album(file)), "Cam\nNamed\nHello\nTest\n");
+        }
+    }
 }
 
 TEST_F(PublishTest, AnUnreadablePictureEndsTheRunWithItsMessage)

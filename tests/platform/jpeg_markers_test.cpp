@@ -93,6 +93,63 @@ TEST(JpegMarkers, ReplacingTheIPTCOfAFileKeepsEveryOtherByte)
     EXPECT_THROW(ReplaceJpegIPTC(ToBytes("not a jpeg"), list), EImageError);
 }
 
+// Of the XMP only the first main packet stays: the extension chain and a
+// second main packet go, everything else keeps its place.
+TEST(JpegMarkers, OneXMPPacketStays)
+{
+    const std::string main("http://ns.adobe.com/xap/1.0/\0<x:xmpmeta/>", 42);
+    const std::string extension = std::string("http://ns.adobe.com/xmp/extension/\0", 35) + std::string(40, 'h');
+    const std::vector<TJpegMarker> markers = {
+        {0xE0, ToBytes("JFIF")},        {0xE1, ToBytes(std::string("Exif\0\0", 6))}, {0xE1, ToBytes(extension)},
+        {0xE1, ToBytes(main)},          {0xE2, ToBytes("ICC_PROFILE")},              {0xE1, ToBytes(extension)},
+        {0xE1, ToBytes(main + "2")},    {kMarkerAPP13, ToBytes(kHeader)},            {0xFE, ToBytes("comment")},
+        {0xE1, ToBytes("http://ns.adobe.com/xap/1.0/")}};  // no zero byte: not XMP
+    std::vector<TJpegMarker> kept = markers;
+    EXPECT_TRUE(DropExtraXMP(kept));
+    const std::vector<size_t> expected = {0, 1, 3, 4, 7, 8, 9};
+    ASSERT_EQ(kept.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(kept[i].Code, markers[expected[i]].Code) << i;
+        EXPECT_EQ(kept[i].Data, markers[expected[i]].Data) << i;
+    }
+    EXPECT_FALSE(DropExtraXMP(kept));
+    EXPECT_EQ(kept.size(), expected.size());
+}
+
+// A file whose XMP exiftool had to extend: the extension is dropped, the
+// main packet and the other metadata read as before, the picture data is
+// the same bytes.
+TEST(JpegMarkers, ExtendedXMPLeavesAFile)
+{
+    if (!haveProgram("exiftool"))
+        GTEST_SKIP() << "exiftool is not installed";
+    ScratchDir dir;
+    const std::string file = dir.file("a.jpg");
+    WriteJpeg(file, PhotoLike(20, 20));
+    writeFile(dir.file("history.txt"), std::string(200000, 'h'));
+    ASSERT_EQ(runProgram("exiftool", {"-q", "-overwrite_original", "-Artist=Ann", "-XMP-dc:Title=Hello",
+                                      "-XMP-dc:Description<=" + dir.file("history.txt"), file}),
+              0);
+    const std::string before = readFile(file);
+    ASSERT_GT(XmpSegments(before), 3);
+    std::vector<uint8_t> bytes = ToBytes(before);
+    ASSERT_TRUE(DropJpegFileExtraXMP(bytes));
+    const std::string after = ToString(bytes);
+    EXPECT_EQ(XmpSegments(after), 1);
+    EXPECT_LT(after.size(), 10000u);
+    EXPECT_EQ(ScanData(after), ScanData(before));
+    writeFile(file, after);
+    const QJsonObject tags = ExifTool(file, {"-Artist", "-XMP-dc:Title", "-XMP-dc:Description"});
+    EXPECT_EQ(JsonText(tags, "Artist"), "Ann");
+    EXPECT_EQ(JsonText(tags, "Title"), "Hello");
+    EXPECT_EQ(JsonText(tags, "Description"), "");
+    // Nothing more to drop, and what is no JPEG stays as it is.
+    EXPECT_FALSE(DropJpegFileExtraXMP(bytes));
+    std::vector<uint8_t> cut = ToBytes(before.substr(0, 300));
+    EXPECT_FALSE(DropJpegFileExtraXMP(cut));
+    EXPECT_EQ(ToString(cut), before.substr(0, 300));
+}
+
 namespace {
 
 // An Exif segment in either byte order: IFD0 with the make and, when not
