@@ -225,7 +225,82 @@ size_t findDivChar(const std::string& line)
     return std::string::npos;
 }
 
+bool holdsLineEnd(const std::string& s) { return s.find_first_of(std::string("\r\n\0", 3)) != std::string::npos; }
+
+// A text for an error message: control characters spelled out, so that a
+// line break shows where it stands, and a long text cut short.
+std::string shown(const std::string& s)
+{
+    constexpr size_t kMaxShown = 200;
+    std::string out;
+    for (size_t i = 0; i < s.size() && i < kMaxShown; ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c < 0x20 || c == 0x7F)
+            out += Format("\\x%02X", unsigned(c));
+        else
+            out += char(c);
+    }
+    if (s.size() > kMaxShown)
+        out += "...";
+    return out;
+}
+
+const char* const kLineEndNotKept = "a line break or a zero byte cannot be kept in a settings file";
+
+// Why a section path cannot be written so that its header reads back as
+// the same path; null when it can.
+const char* sectionPathFault(const std::string& path)
+{
+    if (holdsLineEnd(path))
+        return kLineEndNotKept;
+    // A header's text from its first ";" on is a comment.
+    if (path.find(';') != std::string::npos)
+        return "a section name cannot hold \";\"";
+    if (depthOf(path) > kMaxSectionDepth)
+        return "a section path cannot have more than 32 levels";
+    if (!splitPath(path))
+        return "a section path cannot be empty or have an empty level";
+    return nullptr;
+}
+
+// Why a value name cannot be written so that its line reads back under the
+// same name; null when it can.
+const char* valueNameFault(const std::string& name)
+{
+    if (name.empty())
+        return "a value name cannot be empty";
+    if (holdsLineEnd(name))
+        return kLineEndNotKept;
+    if (name[0] == ';' || name[0] == '[')
+        return "a value name cannot begin with \";\" or \"[\"";
+    if (findDivChar(name + "=") != name.size())
+        return "a value name can hold \"=\" only between double quotes, and its double quotes must pair";
+    if (name.back() == ']' && name.find('[') != std::string::npos)
+        return "a value name that ends in \"]\" cannot hold \"[\"";
+    return nullptr;
+}
+
 } // namespace
+
+bool TElIniFile::CanKeepValue(const std::string& text) { return !holdsLineEnd(text); }
+
+void TElIniFile::CheckWrite(const std::string& section, const std::string& name, const std::string& text)
+{
+    if (const char* fault = sectionPathFault(section))
+        throw Exception(Format("Cannot store a value in section [%s]: %s", shown(section).c_str(), fault));
+    if (const char* fault = valueNameFault(name))
+        throw Exception(Format("Cannot store a value named \"%s\" in section [%s]: %s", shown(name).c_str(),
+                               shown(section).c_str(), fault));
+    if (!CanKeepValue(text))
+        throw Exception(Format("Cannot store \"%s\" as the value %s of section [%s]: %s", shown(text).c_str(),
+                               shown(name).c_str(), shown(section).c_str(), kLineEndNotKept));
+}
 
 TElIniFile::TElIniFile() : root_(std::make_unique<Node>()) { root_->kind = Node::Kind::Section; }
 
@@ -294,6 +369,16 @@ std::string TElIniFile::ReadString(const std::string& section, const std::string
     return v->text;
 }
 
+std::vector<std::string> TElIniFile::ReadSection(const std::string& section) const
+{
+    std::vector<std::string> names;
+    if (const Node* s = FindSection(section))
+        for (const auto& c : s->children)
+            if (c->kind == Node::Kind::Value || c->kind == Node::Kind::List)
+                names.push_back(c->name);
+    return names;
+}
+
 int32_t TElIniFile::ReadInteger(const std::string& section, const std::string& name, int32_t defaultValue) const
 {
     bool found = false;
@@ -332,9 +417,10 @@ bool TElIniFile::ReadBool(const std::string& section, const std::string& name, b
 
 void TElIniFile::SetValue(const std::string& section, const std::string& name, const std::string& text)
 {
+    // Refused before anything changes: a store that was saved as it stands
+    // reads back as it stands.
+    CheckWrite(section, name, text);
     Node* s = ForceSection(section);
-    if (!s)
-        return;
     Node* v = s->Child(name, false);
     if (!v)
         v = s->Add(Node::Kind::Value, name);

@@ -37,12 +37,33 @@ public:
 
     std::string ReadString(const std::string& section, const std::string& name, const std::string& defaultValue,
                            bool* found = nullptr) const;
+    // The names of the section's values in their order, each as first
+    // spelled; empty when there is no such section.
+    std::vector<std::string> ReadSection(const std::string& section) const;
     int32_t ReadInteger(const std::string& section, const std::string& name, int32_t defaultValue) const;
     bool ReadBool(const std::string& section, const std::string& name, bool defaultValue) const;
 
+    // The writes refuse, with an Exception and no change to the store, a
+    // section path, a value name or a value text that the file's text could
+    // not give back whole (CheckWrite).
     void WriteString(const std::string& section, const std::string& name, const std::string& value);
     void WriteInteger(const std::string& section, const std::string& name, int32_t value);
     void WriteBool(const std::string& section, const std::string& name, bool value);
+
+    // True when a value text reads back whole from a saved file: it holds
+    // no line break (CR or LF), which would end its line, and no zero byte,
+    // which ends the text. Everything else stays as it is ("=", ";",
+    // double quotes, brackets, blanks at either end, any other byte).
+    static bool CanKeepValue(const std::string& text);
+    // Raises the error with which a write of text under section and name
+    // would be refused; nothing when a Load would give back all three
+    // whole. A value name must be non-empty, must not begin with ";" (a
+    // comment) or "[" (a header), may hold "=" only between paired double
+    // quotes, and must not end in "]" while holding "[" (a list item). A
+    // section path must have at most 32 levels, none of them blank, and no
+    // ";" (a header's comment). None of the three may hold a line break or
+    // a zero byte.
+    static void CheckWrite(const std::string& section, const std::string& name, const std::string& text);
 
     // Removes every value and sub-section of an existing section; false
     // when there is no such section.

@@ -66,9 +66,16 @@ TFileList ReadProjectFiles(const TElIniFile& store)
 
 void WriteProjectFiles(TElIniFile& store, const TFileList& files)
 {
+    for (size_t i = 0; i < files.size(); ++i)
+        TElIniFile::CheckWrite(kFiles, std::to_string(i), Trim(files[i]));
     store.ClearKey(kFiles);
     for (size_t i = 0; i < files.size(); ++i)
         store.WriteString(kFiles, std::to_string(i), Trim(files[i]));
+}
+
+bool ProjectFileKeepsPath(const std::string& path)
+{
+    return TElIniFile::CanKeepValue(path) && Trim(path) == path;
 }
 
 bool ValidateProject(const TVAProperties& p)

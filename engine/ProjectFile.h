@@ -33,8 +33,15 @@ TFileList ReadProjectFiles(const TElIniFile& store);
 
 // Clears "Files" and writes the paths as "0" to n-1, each trimmed of
 // blanks and control characters. A store without the section gets none
-// when there are no paths.
+// when there are no paths. A path the store cannot keep (a line break)
+// raises the store's error before the section is touched, so the list it
+// holds stays whole.
 void WriteProjectFiles(TElIniFile& store, const TFileList& files);
+
+// True when a picture path comes back from a project file as it went in:
+// the store keeps no line break, and the list is written trimmed, so the
+// path may not begin or end in a blank or control character either.
+bool ProjectFileKeepsPath(const std::string& path);
 
 // Checks the settings before a save and raises the first failure with its
 // message; creates the album folder with its missing parents.

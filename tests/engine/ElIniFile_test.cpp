@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <memory>
+
 #include "ElIniFile.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
@@ -249,7 +251,7 @@ TEST(ElIniFileLoad, SectionsNestAtMost32Levels)
     // Nor can a write make such a section.
     TElIniFile ini;
     ini.LazyWrite = false;
-    ini.WriteString(path(33), "k", "v");
+    EXPECT_THROW(ini.WriteString(path(33), "k", "v"), Exception);
     EXPECT_EQ(ini.ReadString(path(33), "k", "none"), "none");
     EXPECT_FALSE(ini.Modified());
 }
@@ -378,4 +380,172 @@ TEST(ElIniFileRead, IntegersAndBooleans)
     empty.LazyWrite = false;
     EXPECT_EQ(empty.ReadInteger("S", "v", 41), 41);
     EXPECT_TRUE(empty.ReadBool("S", "v", true));
+}
+
+// ---------------------------------------------------------------- what a file can keep
+
+namespace {
+
+// A store saved to a file and loaded again.
+std::unique_ptr<TElIniFile> savedAndLoaded(TElIniFile& ini, const ScratchDir& dir)
+{
+    ini.SetPath(dir.file("kept.ini"));
+    ini.Save();
+    auto back = std::make_unique<TElIniFile>();
+    back->LazyWrite = false;
+    back->SetPath(dir.file("kept.ini"));
+    back->Load();
+    return back;
+}
+
+} // namespace
+
+TEST(ElIniFileWrite, EveryOtherCharacterReadsBackWhole)
+{
+    // Of all bytes only CR, LF and the zero byte end a line or the text.
+    std::string everyByte;
+    for (int c = 1; c < 256; ++c)
+        if (c != '\r' && c != '\n')
+            everyByte += char(c);
+    const struct {
+        const char* section;
+        std::string name;
+        std::string value;
+    } rows[] = {
+        {"Files", "0", everyByte},
+        {"Files", "1", "/pics/tab\tand\x01control\x7F.jpg"},
+        {"Files", "2", "/pics/not utf-8 \xFF\xFE.jpg"},
+        {"Gallery", "\"x=y\"", "quoted = in the name"},
+        {"Gallery", " leading blank", "v"},
+        {"Gallery", "open[", "v"},
+        {"Gallery", "a[1]b", "v"},
+        {"Gallery", "close]", "v"},
+        {"Gallery", "semi;colon", "v"},
+        {"Gallery", "a\"=\"b", "v"},  // an "=" between paired quotes
+        {"Sec] ", "a", "blanks and a bracket end the name"},
+        {"a]b", "a", "v"},
+        {"Outer\\Inner", "a", "nested"},
+        {" padded ", "a", "v"},
+        {"[bracket", "a", "v"},
+    };
+    ScratchDir dir;
+    TElIniFile ini;
+    ini.LazyWrite = false;
+    for (const auto& row : rows)
+        ini.WriteString(row.section, row.name, row.value);
+    const auto back = savedAndLoaded(ini, dir);
+    for (const auto& row : rows) {
+        bool found = false;
+        EXPECT_EQ(back->ReadString(row.section, row.name, "missing", &found), row.value)
+            << row.section << " / " << row.name;
+        EXPECT_TRUE(found) << row.section << " / " << row.name;
+    }
+}
+
+TEST(ElIniFileWrite, WhatWouldNotReadBackWholeIsRefusedAndChangesNothing)
+{
+    const std::string zero("a\0b", 3);
+    const struct {
+        std::string section;
+        std::string name;
+        std::string value;
+        std::string message;
+    } rows[] = {
+        // A legal Linux file name that would become settings of its own.
+        {"Files", "1", "/pics/IMG_02b\r\n[Image]\r\nSize=20000\r\n[Style]\r\nName=.jpg",
+         "Cannot store \"/pics/IMG_02b\\r\\n[Image]\\r\\nSize=20000\\r\\n[Style]\\r\\nName=.jpg\" as the value 1 of "
+         "section [Files]: a line break or a zero byte cannot be kept in a settings file"},
+        {"Files", "1", "ends in a line feed\n",
+         "Cannot store \"ends in a line feed\\n\" as the value 1 of section [Files]: a line break or a zero byte "
+         "cannot be kept in a settings file"},
+        {"Files", "1", "lone\rreturn",
+         "Cannot store \"lone\\rreturn\" as the value 1 of section [Files]: a line break or a zero byte cannot be "
+         "kept in a settings file"},
+        {"Files", "1", zero,
+         "Cannot store \"a\\x00b\" as the value 1 of section [Files]: a line break or a zero byte cannot be kept in "
+         "a settings file"},
+        {"Files", "", "v", "Cannot store a value named \"\" in section [Files]: a value name cannot be empty"},
+        {"Files", "a\nb", "v",
+         "Cannot store a value named \"a\\nb\" in section [Files]: a line break or a zero byte cannot be kept in a "
+         "settings file"},
+        {"Files", ";x", "v",
+         "Cannot store a value named \";x\" in section [Files]: a value name cannot begin with \";\" or \"[\""},
+        {"Files", "[x", "v",
+         "Cannot store a value named \"[x\" in section [Files]: a value name cannot begin with \";\" or \"[\""},
+        {"Files", "a=b", "v",
+         "Cannot store a value named \"a=b\" in section [Files]: a value name can hold \"=\" only between double "
+         "quotes, and its double quotes must pair"},
+        {"Files", "odd\"quote", "v=w",
+         "Cannot store a value named \"odd\"quote\" in section [Files]: a value name can hold \"=\" only between "
+         "double quotes, and its double quotes must pair"},
+        {"Files", "item[3]", "v",
+         "Cannot store a value named \"item[3]\" in section [Files]: a value name that ends in \"]\" cannot hold "
+         "\"[\""},
+        {"Files", "plain[-1]", "v",
+         "Cannot store a value named \"plain[-1]\" in section [Files]: a value name that ends in \"]\" cannot hold "
+         "\"[\""},
+        {"", "k", "v", "Cannot store a value in section []: a section path cannot be empty or have an empty level"},
+        {"A\\\\B", "k", "v",
+         "Cannot store a value in section [A\\\\B]: a section path cannot be empty or have an empty level"},
+        {"A\\ ", "k", "v",
+         "Cannot store a value in section [A\\ ]: a section path cannot be empty or have an empty level"},
+        {"Semi;colon", "k", "v", "Cannot store a value in section [Semi;colon]: a section name cannot hold \";\""},
+        {"Two\r\nLines", "k", "v",
+         "Cannot store a value in section [Two\\r\\nLines]: a line break or a zero byte cannot be kept in a settings "
+         "file"},
+    };
+    ScratchDir dir;
+    writeFile(dir.file("p.vas"), crlfLines({"[Files]", "0=/pics/a.jpg"}));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.message);
+        TElIniFile ini;
+        ini.LazyWrite = false;
+        ini.SetPath(dir.file("p.vas"));
+        ini.Load();
+        ini.SetPath(dir.file("out.vas"));
+        ini.Save();
+        const std::string before = readFile(dir.file("out.vas"));
+        for (int kind = 0; kind < 3; ++kind) {
+            try {
+                if (kind == 0)
+                    ini.WriteString(row.section, row.name, row.value);
+                else if (kind == 1 && TElIniFile::CanKeepValue(row.value))
+                    ini.WriteInteger(row.section, row.name, 20000);
+                else if (kind == 2 && TElIniFile::CanKeepValue(row.value))
+                    ini.WriteBool(row.section, row.name, true);
+                else
+                    continue;
+                ADD_FAILURE() << "written";
+            } catch (const Exception& e) {
+                EXPECT_EQ(e.Message(), row.message);
+            }
+            EXPECT_FALSE(ini.Modified());
+            EXPECT_THROW(TElIniFile::CheckWrite(row.section, row.name, row.value), Exception);
+        }
+        ini.Save();
+        EXPECT_EQ(readFile(dir.file("out.vas")), before);
+    }
+}
+
+TEST(ElIniFileWrite, ALongRefusedTextIsShownCutShort)
+{
+    try {
+        TElIniFile ini;
+        ini.LazyWrite = false;
+        ini.WriteString("S", "k", std::string(5000, 'x') + "\n");
+        FAIL() << "written";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Cannot store \"" + std::string(200, 'x') +
+                                   "...\" as the value k of section [S]: a line break or a zero byte cannot be kept "
+                                   "in a settings file");
+    }
+}
+
+TEST(ElIniFileRead, ReadSectionNamesTheValuesInTheirOrder)
+{
+    Loaded f(crlfLines({"[MRU]", "Count=2", "1=/b.vas", "bare line", "item[0]=x", "item[1]=y", " 0=/a.vas", "[Other]",
+                        "z=1"}));
+    EXPECT_EQ(f.ini.ReadSection("mru"), (std::vector<std::string>{"Count", "1", "item", " 0"}));
+    EXPECT_TRUE(f.ini.ReadSection("Missing").empty());
+    EXPECT_TRUE(f.ini.ReadSection("").empty());
 }

@@ -158,6 +158,40 @@ TEST_F(ProjectFileTest, AnEmptyListWritesNoSectionUnlessTheStoreHeldOne)
     EXPECT_EQ(Saved(), crlfLines({kHeader, "", "[Files]", "", "[Style]", "Name=default"}));
 }
 
+TEST_F(ProjectFileTest, APathWithALineBreakLeavesTheListWholeAndTheFileUntorn)
+{
+    // A legal Linux file name that, written as it is, reads back as two
+    // settings of its own and ends the list half way.
+    const std::string torn = "/pics/IMG_02b\r\n[Image]\r\nSize=20000\r\n[Style]\r\nName=.jpg";
+    Load(crlfLines({"[Image]", "Size=800", "", "[Style]", "Name=default", "", "[Files]", "0=/pics/a.jpg",
+                    "1=/pics/b.jpg"}));
+    const std::string before = Saved();
+    EXPECT_THROW(WriteProjectFiles(store, {"/pics/c.jpg", torn, "/pics/d.jpg"}), Exception);
+    EXPECT_EQ(ReadProjectFiles(store), (TFileList{"/pics/a.jpg", "/pics/b.jpg"}));
+    EXPECT_EQ(Saved(), before);
+}
+
+TEST(ProjectFile, WhichPathsComeBackWhole)
+{
+    const struct {
+        const char* path;
+        bool kept;
+    } rows[] = {
+        {"/pics/a.jpg", true},
+        {"/pics/with blank/a b.jpg", true},
+        {"/pics/odd=name;\"quoted\"[1].jpg", true},
+        {"/pics/tab\tinside.jpg", true},
+        {"/pics/IMG_02b\r\n[Image]\r\nSize=20000.jpg", false},
+        {"/pics/a\nb.jpg", false},
+        {"/pics/a\rb.jpg", false},
+        {"/pics/ends in a blank.jpg ", false},
+        {"/pics/ends in a tab.jpg\t", false},
+        {" /pics/begins with a blank.jpg", false},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(ProjectFileKeepsPath(row.path), row.kept) << row.path;
+}
+
 TEST(ProjectFile, OnlyTheExactNameDefaultVasIsUnnamed)
 {
     const struct {
