@@ -1,7 +1,11 @@
 #include "ProgramSettings.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "AppFolders.h"
 #include "ElIniFile.h"
+#include "MRUList.h"
 #include "SysUtils.h"
 
 namespace {
@@ -17,6 +21,22 @@ std::string PrepareSettingsPath(TElIniFile& store)
     const std::string path = ProgramSettingsPath();
     store.SetPath(path);
     return path;
+}
+
+// The number n whose decimal text names the value, as the store matches
+// names (blanks at either end do not count); -1 for any other name.
+int64_t EntryNumber(const std::string& name)
+{
+    const std::string digits = Trim(name);
+    if (digits.empty() || digits.size() > 10 || (digits[0] == '0' && digits.size() > 1))
+        return -1;
+    int64_t n = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return -1;
+        n = n * 10 + (c - '0');
+    }
+    return n;
 }
 
 } // namespace
@@ -39,8 +59,21 @@ bool LoadWindowSettings(TElIniFile& store, TWindowPlacement& placement, std::vec
     placement.Top = store.ReadInteger("Position", "Top", defaults.Top);
     placement.MView = store.ReadInteger("Position", "MView", defaults.MView);
     placement.LView = store.ReadInteger("Position", "LView", defaults.LView);
+    // The entries are the values "0" to Count-1 in their order, blank ones
+    // skipped, as many as the list holds. They are looked for among the
+    // values the file has rather than by counting up to Count: a file that
+    // claims two thousand million entries must not hold up the start.
     const int count = store.ReadInteger("MRU", "Count", 0);
-    for (int n = 0; n < count; ++n) {
+    std::vector<int32_t> numbers;
+    for (const std::string& name : store.ReadSection("MRU")) {
+        const int64_t n = EntryNumber(name);
+        if (n >= 0 && n < count)
+            numbers.push_back(int32_t(n));
+    }
+    std::sort(numbers.begin(), numbers.end());
+    for (const int32_t n : numbers) {
+        if (recent.size() >= size_t(TMRUList::kMaxItems))
+            break;
         const std::string entry = store.ReadString("MRU", std::to_string(n), "");
         if (!Trim(entry).empty())
             recent.push_back(entry);

@@ -22,8 +22,10 @@ struct TWindowPlacement {
 // SettingsFolder + "va.ini".
 std::string ProgramSettingsPath();
 
-// Reads place, size, panes and the recent projects (each non-blank entry
-// unchanged, in order). False when there is no file: nothing is read then.
+// Reads place, size, panes and the recent projects: of the entries 0 to
+// Count-1, at most the first four, which is all the list holds; each
+// non-blank one unchanged, in order. False when there is no file: nothing
+// is read then.
 bool LoadWindowSettings(TElIniFile& store, TWindowPlacement& placement, std::vector<std::string>& recent);
 // Reads the two options; without a file both stay as they are.
 void LoadProgramOptions(TElIniFile& store, bool& renameFiles, bool& clearFolder);

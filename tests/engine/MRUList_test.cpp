@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "AppFolders.h"
+#include "ElIniFile.h"
 #include "MRUList.h"
+#include "ProgramSettings.h"
+#include "TestSupport.h"
 
 TEST(MRUList, NewestFirstAtMostFourAndDuplicatesKept)
 {
@@ -30,4 +38,57 @@ TEST(MRUList, CaptionsNumberFromOneAndDoubleAmpersands)
     };
     for (const auto& c : cases)
         EXPECT_EQ(TMRUList::Caption(c.index, c.path), c.caption) << c.path;
+}
+
+// ---------------------------------------------------------------- the list in "va.ini"
+
+namespace {
+
+// The recent projects that LoadWindowSettings reads from a va.ini holding
+// the given lines.
+std::vector<std::string> RecentFrom(std::initializer_list<std::string> lines)
+{
+    testsupport::ScratchDir dir;
+    const std::string savedFolder = SettingsFolder;
+    SettingsFolder = dir.path() + "/";
+    testsupport::writeFile(ProgramSettingsPath(), testsupport::crlfLines(lines));
+    TElIniFile store;
+    store.LazyWrite = false;
+    TWindowPlacement placement;
+    std::vector<std::string> recent;
+    LoadWindowSettings(store, placement, recent);
+    SettingsFolder = savedFolder;
+    return recent;
+}
+
+} // namespace
+
+TEST(RecentProjects, EntriesZeroToCountLessOneBlankOnesSkippedAtMostFour)
+{
+    using List = std::vector<std::string>;
+    EXPECT_EQ(RecentFrom({"[MRU]", "Count=3", "0=/p/a.vas", "2=/p/c.vas"}), (List{"/p/a.vas", "/p/c.vas"}));
+    EXPECT_EQ(RecentFrom({"[MRU]", "Count=6", "0=/p/a.vas", "1=  ", "2=/p/b.vas", "3=/p/d.vas", "4=/p/e.vas",
+                          "5=/p/f.vas"}),
+              (List{"/p/a.vas", "/p/b.vas", "/p/d.vas", "/p/e.vas"}));
+    // Entries beyond Count stay unread; names are matched as the store
+    // matches them, so " 1" is entry 1 and "01" is none.
+    EXPECT_EQ(RecentFrom({"[MRU]", "3=/p/d.vas", "Count=2", " 1=/p/b.vas", "01=/p/x.vas", "2=/p/c.vas"}),
+              (List{"/p/b.vas"}));
+    EXPECT_TRUE(RecentFrom({"[MRU]", "Count=-5", "0=/p/a.vas"}).empty());
+    EXPECT_TRUE(RecentFrom({"[MRU]", "0=/p/a.vas"}).empty());
+}
+
+TEST(RecentProjects, ACountOfTwoThousandMillionDoesNotHoldUpTheStart)
+{
+    // Counting up to Count took minutes. The reading runs in a child
+    // process that the system stops after a minute, far beyond what a file
+    // of five lines takes on the busiest machine.
+    EXPECT_EXIT(
+        {
+            ::alarm(60);
+            const auto recent = RecentFrom({"[MRU]", "Count=2000000000", "0=/p/a.vas", "1=/p/b.vas",
+                                            "1999999999=/p/z.vas", "2000000000=/p/beyond.vas"});
+            std::_Exit(recent == std::vector<std::string>{"/p/a.vas", "/p/b.vas", "/p/z.vas"} ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -167,6 +167,13 @@ TEST_F(MainWindowTest, RecentListKeepsTheFirstFourNonBlankEntries)
               (std::vector<std::string>{"/p/a.vas", "/p/b&c.vas", "/p/d.vas", "/p/e.vas"}));
 }
 
+TEST_F(MainWindowTest, AClaimedCountOfTwoThousandMillionRecentProjectsStartsAtOnce)
+{
+    WriteSettings(crlfLines({"[MRU]", "Count=2000000000", "0=/p/a.vas", "1=/p/b.vas", "1999999999=/p/z.vas"}));
+    auto window = MakeWindow();
+    EXPECT_EQ(window->tbxMRU().Items(), (std::vector<std::string>{"/p/a.vas", "/p/b.vas", "/p/z.vas"}));
+}
+
 TEST_F(MainWindowTest, FirstCloseWritesTheSettingsFile)
 {
     {
