@@ -1,8 +1,11 @@
 #include "Dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPushButton>
+#include <QStandardPaths>
 
 namespace {
 
@@ -32,6 +35,20 @@ public:
             return QFileDialog::getOpenFileNames(owner, title, folder, filter);
         const QString name = QFileDialog::getOpenFileName(owner, title, folder, filter);
         return name.isEmpty() ? QStringList() : QStringList{name};
+    }
+
+    QString OpenFileName(QWidget* owner, const QString& title, const QString& folder, const QString& filter,
+                         const QString& defaultSuffix) override
+    {
+        QFileDialog dialog(owner, title, folder, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        // Any name is taken: one that does not exist is for the opening to
+        // report.
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(defaultSuffix);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return {};
+        return dialog.selectedFiles().first();
     }
 
     QString SaveFileName(QWidget* owner, const QString& title, const QString& folder, const QString& filter,
@@ -79,6 +96,33 @@ TDialogs& TDialogs::Current()
 void TDialogs::Install(TDialogs* dialogs)
 {
     installed = dialogs;
+}
+
+QString TDialogFolder::Start() const
+{
+    if (!last_.isEmpty() && QFileInfo(last_).isDir())
+        return last_;
+    return PicturesFolder();
+}
+
+void TDialogFolder::FileChosen(const QString& file)
+{
+    if (!file.isEmpty())
+        last_ = QFileInfo(file).absolutePath();
+}
+
+void TDialogFolder::FolderChosen(const QString& folder)
+{
+    if (!folder.isEmpty())
+        last_ = QFileInfo(folder).absoluteFilePath();
+}
+
+QString PicturesFolder()
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir())
+        return pictures;
+    return QDir::homePath();
 }
 
 QMessageBox::StandardButton ShowMessage(QWidget* owner, const QString& text, const QString& caption,

@@ -45,10 +45,11 @@ TFileList TPictureListEditor::FileNames(const TThumbnailView& view)
 
 void TPictureListEditor::aAddFilesExecute()
 {
-    const QStringList chosen =
-        TDialogs::Current().OpenFileNames(&window_, QObject::tr("Open"), QString(), PictureOpenFilter(), true);
+    const QStringList chosen = TDialogs::Current().OpenFileNames(&window_, QObject::tr("Open"), filesFolder_.Start(),
+                                                                 PictureOpenFilter(), true);
     if (chosen.isEmpty())
         return;
+    filesFolder_.FileChosen(chosen.front());
     for (const QString& path : chosen)
         AppendPicture(*window_.UI().iemv, path.toStdString());
     window_.EnableProjectActions();
@@ -56,10 +57,11 @@ void TPictureListEditor::aAddFilesExecute()
 
 void TPictureListEditor::aAddFolderExecute()
 {
-    const QString folder =
-        TDialogs::Current().ExistingDirectory(&window_, QObject::tr("Select Folder"), QString(), QString());
+    const QString folder = TDialogs::Current().ExistingDirectory(&window_, QObject::tr("Select Folder"), QString(),
+                                                                 folderFolder_.Start());
     if (folder.isEmpty())
         return;
+    folderFolder_.FolderChosen(folder);
     ft.SubDirectorySearch = false;
     ft.Search(folder.toStdString(), {"*.jpg", "*.png", "*.bmp", "*.pcx", "*.tif", "*.wmf", "*.emf", "*.ico",
                                      "*.cur", "*.gif"});

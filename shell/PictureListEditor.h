@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <string>
 
+#include "Dialogs.h"
 #include "VATypes.h"
 #include "XFindTool.h"
 
@@ -52,4 +53,6 @@ private:
     void RewriteProjectFiles();
 
     TVanteloAlbum& window_;
+    TDialogFolder filesFolder_;
+    TDialogFolder folderFolder_;
 };

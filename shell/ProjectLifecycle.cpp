@@ -129,13 +129,14 @@ void TProjectLifecycle::OpenProject(const std::string& path)
 
 void TProjectLifecycle::aOpenPrjExecute()
 {
-    const QStringList chosen =
-        TDialogs::Current().OpenFileNames(&window_, QObject::tr("Open"), QString(), kProjectFilter, false);
+    const QString chosen = TDialogs::Current().OpenFileName(&window_, QObject::tr("Open"), openFolder_.Start(),
+                                                            kProjectFilter, QStringLiteral("vas"));
     if (chosen.isEmpty())
         return;
+    openFolder_.FileChosen(chosen);
     if (!AskToSaveIfModified())
         return;
-    const std::string path = chosen.front().toStdString();
+    const std::string path = chosen.toStdString();
     window_.tbxMRU().Add(path);
     window_.UpdateMRUItems();
     OpenProject(path);
@@ -177,10 +178,11 @@ bool TProjectLifecycle::aSaveExecute()
 bool TProjectLifecycle::aSaveAsExecute()
 {
     ValidateProject();
-    const QString chosen = TDialogs::Current().SaveFileName(&window_, QObject::tr("Save As"), QString(),
+    const QString chosen = TDialogs::Current().SaveFileName(&window_, QObject::tr("Save As"), saveFolder_.Start(),
                                                             kProjectFilter, QStringLiteral("vas"), true);
     if (chosen.isEmpty())
         return false;
+    saveFolder_.FileChosen(chosen);
     const std::string path = chosen.toStdString();
     SaveProject(path);
     window_.tbxMRU().Add(path);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "Dialogs.h"
 #include "VATypes.h"
 
 class TVanteloAlbum;
@@ -69,6 +70,8 @@ private:
     void OpenProject(const std::string& path);
 
     TVanteloAlbum& window_;
+    TDialogFolder openFolder_;
+    TDialogFolder saveFolder_;
     bool listModified_ = false;
     bool filling_ = false;
 };

@@ -169,6 +169,39 @@ TEST_F(PictureListEditorTest, DropsTakeTheTenExtensionsInAnyLetterCase)
     EXPECT_TRUE(ui().eSCaption->text().isEmpty());
 }
 
+TEST_F(PictureListEditorTest, TheAddDialogsStartInThePicturesFolderThenWhereTheyWereLastUsed)
+{
+    const std::string folder = home.file("camera");
+    ForceDirectories(folder);
+    const std::string a = folder + "/a.jpg";
+    testsupport::WriteJpeg(a, testsupport::PhotoLike(64, 48));
+    const QString homeFolder = QString::fromStdString(home.file("home"));
+
+    // No pictures folder: the home folder.
+    ui().aAddFiles->trigger();
+    ui().aAddFolder->trigger();
+    ForceDirectories(home.file("home/Pictures"));
+    ui().aAddFiles->trigger();
+    ui().aAddFolder->trigger();
+    ASSERT_EQ(dialogs.shown.size(), 4u);
+    EXPECT_EQ(dialogs.shown[0].folder, homeFolder);
+    EXPECT_EQ(dialogs.shown[1].folder, homeFolder);
+    EXPECT_EQ(dialogs.shown[2].folder, homeFolder + "/Pictures");
+    EXPECT_EQ(dialogs.shown[3].folder, homeFolder + "/Pictures");
+
+    // Each dialog then opens where it was last used.
+    dialogs.shown.clear();
+    dialogs.openFiles.push_back({QString::fromStdString(a)});
+    ui().aAddFiles->trigger();
+    dialogs.folders.push_back(QString::fromStdString(home.file("home/Documents")));
+    ui().aAddFolder->trigger();
+    ui().aAddFiles->trigger();
+    ui().aAddFolder->trigger();
+    ASSERT_EQ(dialogs.shown.size(), 4u);
+    EXPECT_EQ(dialogs.shown[2].folder, QString::fromStdString(folder));
+    EXPECT_EQ(dialogs.shown[3].folder, homeFolder + "/Documents");
+}
+
 TEST(PictureListEditor, SupportedExtensions)
 {
     const struct {

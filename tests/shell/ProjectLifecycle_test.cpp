@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QDir>
 #include <QDirIterator>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <functional>
 #include <sys/stat.h>
@@ -573,6 +575,98 @@ TEST_F(UnsavedListTest, AnUnchangedListIsNotAskedAbout)
     EXPECT_TRUE(window->close());
     EXPECT_TRUE(dialogs.asked.empty());
     EXPECT_TRUE(fileExists(home.settingsFolder() + "va.ini"));
+}
+
+// ---------------------------------------------------------------- the dialogs
+
+TEST_F(ProjectLifecycleTest, OpenAndSaveAsStartInThePicturesFolderThenWhereTheyWereLastUsed)
+{
+    const QString homeFolder = QString::fromStdString(home.file("home"));
+    const std::string project = ProjectFile("projects/trip.vas", {Picture("a.jpg")});
+    window->FProperties.TargetFolder = home.file("album");
+    ui().aOpenPrj->trigger();
+    ui().aSaveAs->trigger();
+    ForceDirectories(home.file("home/Pictures"));
+    ui().aOpenPrj->trigger();
+    ui().aSaveAs->trigger();
+    ASSERT_EQ(dialogs.shown.size(), 4u);
+    EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("Open"));
+    EXPECT_EQ(dialogs.shown[0].folder, homeFolder);
+    EXPECT_EQ(dialogs.shown[1].title, QStringLiteral("Save As"));
+    EXPECT_EQ(dialogs.shown[1].folder, homeFolder);
+    EXPECT_EQ(dialogs.shown[2].folder, homeFolder + "/Pictures");
+    EXPECT_EQ(dialogs.shown[3].folder, homeFolder + "/Pictures");
+
+    dialogs.shown.clear();
+    Open(project);
+    dialogs.saveFiles.push_back(QString::fromStdString(home.file("saved/copy.vas")));
+    ForceDirectories(home.file("saved"));
+    ui().aSaveAs->trigger();
+    ui().aOpenPrj->trigger();
+    ui().aSaveAs->trigger();
+    ASSERT_EQ(dialogs.shown.size(), 4u);
+    EXPECT_EQ(dialogs.shown[2].folder, QString::fromStdString(home.file("projects")));
+    EXPECT_EQ(dialogs.shown[3].folder, QString::fromStdString(home.file("saved")));
+    EXPECT_TRUE(dialogs.errors.empty());
+}
+
+namespace {
+
+// The real open dialog, driven by typing a name into it; the other
+// dialogs stay scripted.
+class TypedOpenName : public ScriptedDialogs {
+public:
+    QString typed;
+    QString openedIn;
+
+    QString OpenFileName(QWidget* owner, const QString& title, const QString& folder, const QString& filter,
+                         const QString& defaultSuffix) override
+    {
+        shelltest::WhenModal([this](QWidget* widget) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
+            ASSERT_NE(dialog, nullptr);
+            openedIn = dialog->directory().absolutePath();
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(edit, nullptr);
+            edit->setText(typed);
+            // A dialog that insists on an existing file complains in a box
+            // of its own, then stays open.
+            auto* complaint = new QTimer(dialog);
+            QObject::connect(complaint, &QTimer::timeout, [] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                    box->reject();
+            });
+            complaint->start(10);
+            static_cast<QDialog*>(dialog)->accept();  // as Enter does
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        TDialogs::Install(nullptr);
+        const QString chosen = TDialogs::Current().OpenFileName(owner, title, folder, filter, defaultSuffix);
+        TDialogs::Install(this);
+        return chosen;
+    }
+};
+
+} // namespace
+
+TEST_F(ProjectLifecycleTest, TheOpenDialogTakesATypedNameWithoutItsExtensionOrThatDoesNotExist)
+{
+    ForceDirectories(home.file("home/Pictures"));
+    const std::string project = ProjectFile("home/Pictures/trip.vas", {Picture("a.jpg")});
+    TypedOpenName typing;
+    typing.typed = QStringLiteral("trip");
+    ui().aOpenPrj->trigger();
+    EXPECT_EQ(typing.openedIn, QString::fromStdString(home.file("home/Pictures")));
+    EXPECT_TRUE(typing.errors.empty());
+    EXPECT_EQ(CurrentProjectPath, project);
+    EXPECT_EQ(ViewNames(), (TFileList{Picture("a.jpg")}));
+
+    typing.typed = QStringLiteral("nosuch");
+    ui().aOpenPrj->trigger();
+    ASSERT_EQ(typing.errors.size(), 1u);
+    EXPECT_EQ(typing.errors[0].toStdString(), "Cannot open file " + home.file("home/Pictures/nosuch.vas"));
+    EXPECT_EQ(CurrentProjectPath, project);
 }
 
 // ---------------------------------------------------------------- through the program and back

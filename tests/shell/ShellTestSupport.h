@@ -35,8 +35,16 @@ public:
     std::deque<QString> saveFiles;
     std::deque<QString> folders;
 
+    // A file or folder dialog that was shown: its title and the folder it
+    // opened in.
+    struct Shown {
+        QString title;
+        QString folder;
+    };
+
     std::vector<Asked> asked;
     std::vector<QString> errors;
+    std::vector<Shown> shown;
 
     QMessageBox::StandardButton MessageBox(QWidget*, const QString& text, const QString& caption,
                                            QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
@@ -50,16 +58,28 @@ public:
         return answer;
     }
     void ShowError(QWidget*, const QString& message) override { errors.push_back(message); }
-    QStringList OpenFileNames(QWidget*, const QString&, const QString&, const QString&, bool) override
+    QStringList OpenFileNames(QWidget*, const QString& title, const QString& folder, const QString&, bool) override
     {
+        shown.push_back({title, folder});
         return Pop(openFiles);
     }
-    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&, const QString&, bool) override
+    // Answered from openFiles too.
+    QString OpenFileName(QWidget*, const QString& title, const QString& folder, const QString&,
+                         const QString&) override
     {
+        shown.push_back({title, folder});
+        const QStringList files = Pop(openFiles);
+        return files.isEmpty() ? QString() : files.front();
+    }
+    QString SaveFileName(QWidget*, const QString& title, const QString& folder, const QString&, const QString&,
+                         bool) override
+    {
+        shown.push_back({title, folder});
         return Pop(saveFiles);
     }
-    QString ExistingDirectory(QWidget*, const QString&, const QString&, const QString&) override
+    QString ExistingDirectory(QWidget*, const QString& title, const QString&, const QString& folder) override
     {
+        shown.push_back({title, folder});
         return Pop(folders);
     }
 
