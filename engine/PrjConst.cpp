@@ -85,6 +85,8 @@ VA_MESSAGE(SPictureOverwrittenByRenaming,
                                          "files are renamed (\"Rename image files\").\r\n"
                                          "Publishing has not started."))
 
+VA_MESSAGE(SPicturesLeftOut, QT_TRANSLATE_NOOP("PrjConst", "These files were not added to the project:"))
+
 #undef VA_MESSAGE
 
 std::string SPicturesLeftAsTheyAre()
@@ -162,4 +164,21 @@ std::string SSaveInfoLosesInks(const std::string& name)
     return tr(QT_TRANSLATE_NOOP("PrjConst",
                                 "%1 has CMYK colours; saving its search information would convert them to RGB"),
               Q(name));
+}
+
+std::string SLeftOutName(const std::string& name)
+{
+    return tr(QT_TRANSLATE_NOOP("PrjConst",
+                                "%1: its name holds a line break or another character that a project file cannot keep"),
+              Q(name));
+}
+
+std::string SLeftOutNotRegular(const std::string& name)
+{
+    return tr(QT_TRANSLATE_NOOP("PrjConst", "%1: it is not a regular file"), Q(name));
+}
+
+std::string SLeftOutMore(size_t count)
+{
+    return tr(QT_TRANSLATE_NOOP("PrjConst", "... and %1 more."), QString::number(count));
 }

@@ -3,6 +3,7 @@
 // layouts. Each text is looked up through the translation catalogue at
 // every use, so a language file loaded at start-up replaces it.
 
+#include <cstddef>
 #include <string>
 
 std::string SFileMissingDeleteLink();
@@ -56,3 +57,10 @@ std::string SSaveInfoLosesPages(const std::string& name, int pages, int lost);
 std::string SSaveInfoLosesSampleBits(const std::string& name, int bits);
 std::string SSaveInfoLosesTransparency(const std::string& name);
 std::string SSaveInfoLosesInks(const std::string& name);
+
+// The one message of an add that left files out: the heading, a line per
+// file that says why, and past twenty lines the number of the others.
+std::string SPicturesLeftOut();
+std::string SLeftOutName(const std::string& name);
+std::string SLeftOutNotRegular(const std::string& name);
+std::string SLeftOutMore(size_t count);

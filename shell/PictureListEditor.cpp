@@ -50,9 +50,12 @@ void TPictureListEditor::aAddFilesExecute()
     if (chosen.isEmpty())
         return;
     filesFolder_.FileChosen(chosen.front());
+    TPictureAdmission admission;
     for (const QString& path : chosen)
-        AppendPicture(*window_.UI().iemv, path.toStdString());
+        if (admission.Admit(path))
+            AppendPicture(*window_.UI().iemv, path.toStdString());
     window_.EnableProjectActions();
+    admission.Report(&window_);
 }
 
 void TPictureListEditor::aAddFolderExecute()
@@ -72,12 +75,14 @@ void TPictureListEditor::ftFound(const std::string& Foundfile, bool IsDirectory,
     // A folder whose name matches a mask has no picture to show or publish.
     if (IsDirectory)
         return;
-    AppendPicture(*window_.UI().iemv, Foundfile);
+    if (folderAdmission_.Admit(Foundfile))
+        AppendPicture(*window_.UI().iemv, Foundfile);
 }
 
 void TPictureListEditor::ftSearchOver()
 {
     window_.EnableProjectActions();
+    folderAdmission_.Report(&window_);
 }
 
 bool TPictureListEditor::IsSupportedImageExt(const std::string& ext)
@@ -93,13 +98,17 @@ bool TPictureListEditor::IsSupportedImageExt(const std::string& ext)
 
 void TPictureListEditor::jvddDrop(const QStringList& paths)
 {
+    TPictureAdmission admission;
     for (const QString& dropped : paths) {
         const std::string path = dropped.toStdString();
         if (!IsSupportedImageExt(ExtractFileExt(path)) || DirectoryExists(path))
             continue;
+        if (!admission.Admit(path))
+            continue;
         AppendPicture(*window_.UI().iemv, path);
         window_.EnableProjectActions();
     }
+    admission.Report(&window_);
 }
 
 // ---------------------------------------------------------------- removing and moving

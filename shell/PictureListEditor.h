@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Dialogs.h"
+#include "PictureAdmission.h"
 #include "VATypes.h"
 #include "XFindTool.h"
 
@@ -27,6 +28,8 @@ public:
     // The file names of the view's pictures, in view order.
     static TFileList FileNames(const TThumbnailView& view);
 
+    // The three adds take the files that TPictureAdmission admits and tell
+    // in one message at their end which they left out.
     void aAddFilesExecute();
     void aAddFolderExecute();
     void ftFound(const std::string& Foundfile, bool IsDirectory, double Filesize, double TotalSize,
@@ -55,4 +58,6 @@ private:
     TVanteloAlbum& window_;
     TDialogFolder filesFolder_;
     TDialogFolder folderFolder_;
+    // The files a folder add left out, told when its scan is over.
+    TPictureAdmission folderAdmission_;
 };

@@ -9,6 +9,7 @@
 #include "FileOps.h"
 #include "SearchInfo.h"
 #include "SysUtils.h"
+#include "PictureAdmission.h"
 #include "PictureListEditor.h"
 #include "ThumbnailView.h"
 #include "ui_uMain.h"
@@ -190,7 +191,10 @@ void TPictureSearch::enmvSearchImageSelect(int idx)
 void TPictureSearch::aAdd2PrjExecute()
 {
     Ui::TVanteloAlbum& ui = window_.UI();
+    TPictureAdmission admission;
     for (int idx : ui.enmvSearch->SelectedImages())
-        TPictureListEditor::AppendPicture(*ui.iemv, ui.enmvSearch->ImageFileName(idx).toStdString());
+        if (admission.Admit(ui.enmvSearch->ImageFileName(idx)))
+            TPictureListEditor::AppendPicture(*ui.iemv, ui.enmvSearch->ImageFileName(idx).toStdString());
     window_.ts()->setCurrentIndex(0);
+    admission.Report(&window_);
 }

@@ -378,12 +378,13 @@ void TfSettings::bAddFolderClick()
     } finally{*this};
     ft.SubDirectorySearch = ui->cbSubFolders->isChecked();
     ft.Search(S(folder), {"*.jpg", "*.png", "*.bmp", "*.pcx", "*.tif", "*.wmf", "*.emf", "*.ico", "*.cur", "*.gif"});
+    admission_.Report(this);
 }
 
 void TfSettings::ftFound(const std::string& Foundfile, bool IsDirectory, double, double, bool&)
 {
     // A folder whose name happens to match a mask holds no picture.
-    if (!IsDirectory)
+    if (!IsDirectory && admission_.Admit(Foundfile))
         AppendPicture(Q(Foundfile));
 }
 
@@ -397,7 +398,9 @@ void TfSettings::sbAddFilesClick()
     const QStringList files =
         TDialogs::Current().OpenFileNames(this, tr("Open"), QString(), PictureOpenFilter(), true);
     for (const QString& file : files)
-        AppendPicture(file);
+        if (admission_.Admit(file))
+            AppendPicture(file);
+    admission_.Report(this);
 }
 
 void TfSettings::sbDeleteFilesClick()

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "PictureAdmission.h"
 #include "XFindTool.h"
 
 namespace Ui {
@@ -87,6 +88,8 @@ private:
 
     std::unique_ptr<Ui::TfSettings> ui;
     TXFindTool ft;
+    // The files an add left out, told at its end.
+    TPictureAdmission admission_;
     // Set while Next reads "Finish": a click then closes with OK.
     bool nextFinishes_ = false;
 };

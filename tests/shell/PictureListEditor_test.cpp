@@ -8,6 +8,10 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QUrl>
+#include <algorithm>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "PictureFilter.h"
 #include "PictureListEditor.h"
@@ -150,6 +154,9 @@ TEST_F(PictureListEditorTest, AddFolderEnablesTheActionsAlsoWhenNothingIsFound)
 TEST_F(PictureListEditorTest, DropsTakeTheTenExtensionsInAnyLetterCase)
 {
     ForceDirectories(home.file("drop/folder.jpg"));
+    for (const char* name : {"d.JPG", "d.jpg", "x.Png", "y.jpeg", "z.tiff", "notes.txt", "noext", "i.ICO", "w.wmf",
+                             "e.jpg"})
+        writeFile(home.file(std::string("drop/") + name), "picture");
     QStringList dropped;
     for (const char* name : {"d.JPG", "d.jpg", "x.Png", "y.jpeg", "z.tiff", "folder.jpg", "notes.txt", "noext",
                              "i.ICO", "w.wmf"})
@@ -167,6 +174,135 @@ TEST_F(PictureListEditorTest, DropsTakeTheTenExtensionsInAnyLetterCase)
     Drop({QString::fromStdString(home.file("drop/e.jpg"))}, ui().eSCaption);
     EXPECT_EQ(view().ImageCount(), 6);
     EXPECT_TRUE(ui().eSCaption->text().isEmpty());
+}
+
+// ---------------------------------------------------------------- what may join the list
+
+namespace {
+
+// A folder holding the pictures a.jpg and d.jpg, a link e.jpg to a.jpg, and
+// files that are no pictures a project can hold: a legal name with line
+// breaks that would read back as settings of its own, a named pipe b.jpg
+// (opening it waits for a writer) and a link c.jpg to /dev/zero (reading it
+// never ends).
+struct HostileFolder {
+    std::string folder;
+    std::string torn;
+    explicit HostileFolder(const std::string& at) : folder(at)
+    {
+        ForceDirectories(folder);
+        testsupport::WriteJpeg(folder + "/a.jpg", testsupport::PhotoLike(64, 48));
+        testsupport::WriteJpeg(folder + "/d.jpg", testsupport::PhotoLike(48, 64));
+        EXPECT_EQ(::symlink((folder + "/a.jpg").c_str(), (folder + "/e.jpg").c_str()), 0);
+        torn = folder + "/IMG_02b\r\n[Image]\r\nSize=20000\r\n[Style]\r\nName=.jpg";
+        testsupport::WriteJpeg(torn, testsupport::PhotoLike(64, 48));
+        EXPECT_EQ(::mkfifo((folder + "/b.jpg").c_str(), 0600), 0);
+        EXPECT_EQ(::symlink("/dev/zero", (folder + "/c.jpg").c_str()), 0);
+    }
+    std::string file(const char* name) const { return folder + "/" + name; }
+    QStringList all() const
+    {
+        QStringList paths;
+        for (const std::string& path : {file("a.jpg"), torn, file("b.jpg"), file("c.jpg"), file("d.jpg"), file("e.jpg")})
+            paths << QString::fromStdString(path);
+        return paths;
+    }
+};
+
+const QString kLeftOutHeading = QStringLiteral("These files were not added to the project:");
+const QString kTornLine = QStringLiteral(
+    "IMG_02b\\r\\n[Image]\\r\\nSize=20000\\r\\n[Style]\\r\\nName=.jpg: its name holds a line break or "
+    "another character that a project file cannot keep");
+const QString kPipeLine = QStringLiteral("b.jpg: it is not a regular file");
+const QString kDeviceLine = QStringLiteral("c.jpg: it is not a regular file");
+
+} // namespace
+
+TEST_F(PictureListEditorTest, EveryAddTakesOnlyRegularFilesWithKeepableNamesAndTellsOnce)
+{
+    const HostileFolder hostile(home.file("hostile"));
+    const struct {
+        const char* how;
+        std::function<void()> add;
+        TFileList added;
+    } rows[] = {
+        {"add folder",
+         [&] {
+             dialogs.folders.push_back(QString::fromStdString(hostile.folder));
+             ui().aAddFolder->trigger();
+         },
+         {}},
+        {"add files",
+         [&] {
+             dialogs.openFiles.push_back(hostile.all());
+             ui().aAddFiles->trigger();
+         },
+         {hostile.file("a.jpg"), hostile.file("d.jpg"), hostile.file("e.jpg")}},
+        {"drop", [&] { Drop(hostile.all()); }, {hostile.file("a.jpg"), hostile.file("d.jpg"), hostile.file("e.jpg")}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.how);
+        window->FillThumbnailView({});
+        dialogs.asked.clear();
+        row.add();
+        TFileList names = ViewNames();
+        if (row.added.empty()) {
+            // The folder's listing order is the file system's.
+            std::sort(names.begin(), names.end());
+            EXPECT_EQ(names, (TFileList{hostile.file("a.jpg"), hostile.file("d.jpg"), hostile.file("e.jpg")}));
+        } else {
+            EXPECT_EQ(names, row.added);
+        }
+        ASSERT_EQ(dialogs.asked.size(), 1u);
+        EXPECT_EQ(dialogs.asked[0].caption, QStringLiteral("Attention"));
+        EXPECT_EQ(dialogs.asked[0].icon, QMessageBox::Warning);
+        EXPECT_EQ(dialogs.asked[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QStringList lines = dialogs.asked[0].text.split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 4) << dialogs.asked[0].text.toStdString();
+        EXPECT_EQ(lines.takeFirst(), kLeftOutHeading);
+        lines.sort();
+        EXPECT_EQ(lines, (QStringList{kTornLine, kPipeLine, kDeviceLine}));
+        EXPECT_TRUE(dialogs.errors.empty());
+        EXPECT_TRUE(ui().aStart->isEnabled());
+    }
+}
+
+TEST_F(PictureListEditorTest, AProjectOfAFolderWithAHostileNameReadsBackWhole)
+{
+    const HostileFolder hostile(home.file("hostile"));
+    dialogs.folders.push_back(QString::fromStdString(hostile.folder));
+    ui().aAddFolder->trigger();
+    const TFileList added = ViewNames();
+    ASSERT_EQ(added.size(), 3u);
+    const std::string project = home.file("trip.vas");
+    dialogs.saveFiles.push_back(QString::fromStdString(project));
+    ui().aSaveAs->trigger();
+    ASSERT_TRUE(dialogs.errors.empty()) << dialogs.errors.front().toStdString();
+
+    window->LoadProject(project);
+    EXPECT_EQ(ViewNames(), added);
+    EXPECT_EQ(window->FProperties.ImageSize, 800);
+    EXPECT_EQ(window->FProperties.StyleName, "default");
+}
+
+TEST_F(PictureListEditorTest, ManyLeftOutFilesAreCountedPastTwenty)
+{
+    const std::string folder = home.file("pipes");
+    ForceDirectories(folder);
+    QStringList dropped;
+    for (int i = 0; i < 25; ++i) {
+        const std::string pipe = folder + "/p" + std::to_string(100 + i) + ".jpg";
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+        dropped << QString::fromStdString(pipe);
+    }
+    Drop(dropped);
+    EXPECT_EQ(view().ImageCount(), 0);
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    const QStringList lines = dialogs.asked[0].text.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 22);
+    EXPECT_EQ(lines[1], QStringLiteral("p100.jpg: it is not a regular file"));
+    EXPECT_EQ(lines[20], QStringLiteral("p119.jpg: it is not a regular file"));
+    EXPECT_EQ(lines[21], QStringLiteral("... and 5 more."));
 }
 
 TEST_F(PictureListEditorTest, TheAddDialogsStartInThePicturesFolderThenWhereTheyWereLastUsed)

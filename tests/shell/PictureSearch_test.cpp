@@ -310,6 +310,26 @@ TEST_F(PictureSearchTest, AddingThreeResultsTwiceGivesSixProjectEntries)
     EXPECT_FALSE(ui().aStart->isEnabled());
 }
 
+TEST_F(PictureSearchTest, AResultWhoseNameAProjectCannotKeepIsLeftOutAndTold)
+{
+    Ours("a.jpg", "sea");
+    Ours("IMG_02b\r\n[Image]\r\nSize=20000.jpg", "sea");
+    Fields("sea", "", "", root);
+    ui().aSearch->trigger();
+    TThumbnailView& results = *ui().enmvSearch;
+    ASSERT_EQ(results.ImageCount(), 2);
+    results.SetSelectedImage(0);
+    results.selectionModel()->select(results.model()->index(1, 0), QItemSelectionModel::Select);
+    dialogs.asked.clear();
+    ui().aAdd2Prj->trigger();
+    ASSERT_EQ(ui().iemv->ImageCount(), 1);
+    EXPECT_EQ(ui().iemv->ImageFileName(0).toStdString(), root + "/a.jpg");
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_EQ(dialogs.asked[0].text,
+              QStringLiteral("These files were not added to the project:\nIMG_02b\\r\\n[Image]\\r\\nSize=20000.jpg: its "
+                             "name holds a line break or another character that a project file cannot keep"));
+}
+
 TEST_F(PictureSearchTest, TheButtonNeedsATermAndAFolderAndFollowsTheAction)
 {
     EXPECT_TRUE(ui().aSearch->isEnabled());

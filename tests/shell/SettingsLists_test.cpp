@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "ThumbnailView.h"
 #include "WizardFixture.h"
@@ -78,6 +80,8 @@ TEST_F(SettingsListsTest, AddFilesAppendsInTheDialogsOrderTwiceIfChosenTwice)
     Ui::TfSettings& ui = wizard->UI();
     const QString b = QString::fromStdString(home.file("b.jpg"));
     const QString a = QString::fromStdString(home.file("a.jpg"));
+    testsupport::writeFile(home.file("b.jpg"), "picture");
+    testsupport::writeFile(home.file("a.jpg"), "picture");
     dialogs.openFiles.push_back({b, a});
     dialogs.openFiles.push_back({b});
     ui.sbAddFiles->click();
@@ -92,6 +96,41 @@ TEST_F(SettingsListsTest, AddFilesAppendsInTheDialogsOrderTwiceIfChosenTwice)
                         b.toStdString() + "\r\n"),
               std::string::npos)
         << text;
+}
+
+TEST_F(SettingsListsTest, TheListTakesOnlyRegularFilesWithKeepableNamesAndTellsOncePerAdd)
+{
+    auto wizard = MakeWizard(true);
+    Ui::TfSettings& ui = wizard->UI();
+    const std::string folder = home.file("hostile");
+    ForceDirectories(folder + "/sub");
+    writeFile(folder + "/a.jpg", "picture");
+    writeFile(folder + "/IMG_02b\r\n[Image]\r\nSize=20000.jpg", "picture");
+    ASSERT_EQ(::mkfifo((folder + "/b.jpg").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (folder + "/sub/c.jpg").c_str()), 0);
+    const QString lineBreak = QStringLiteral(
+        "IMG_02b\\r\\n[Image]\\r\\nSize=20000.jpg: its name holds a line break or another character that a "
+        "project file cannot keep");
+
+    ui.cbSubFolders->setChecked(true);
+    dialogs.folders.push_back(QString::fromStdString(folder));
+    ui.sbAddFolder->click();
+    EXPECT_EQ(FileNames(*ui.iemvPrjFiles), QStringList{"a.jpg"});
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    QStringList lines = dialogs.asked[0].text.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines.takeFirst(), QStringLiteral("These files were not added to the project:"));
+    lines.sort();
+    EXPECT_EQ(lines, (QStringList{lineBreak, QStringLiteral("b.jpg: it is not a regular file"),
+                                  QStringLiteral("c.jpg: it is not a regular file")}));
+
+    dialogs.asked.clear();
+    dialogs.openFiles.push_back({QString::fromStdString(folder + "/b.jpg"), QString::fromStdString(folder + "/a.jpg")});
+    ui.sbAddFiles->click();
+    EXPECT_EQ(FileNames(*ui.iemvPrjFiles), (QStringList{"a.jpg", "a.jpg"}));
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_EQ(dialogs.asked[0].text,
+              QStringLiteral("These files were not added to the project:\nb.jpg: it is not a regular file"));
 }
 
 TEST_F(SettingsListsTest, DeleteRemovesTheSelectedPicturesAfterTheQuestion)

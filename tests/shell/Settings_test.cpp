@@ -112,6 +112,9 @@ TEST_F(SettingsTest, NewProjectFileIsTheDocumentedText)
     auto wizard = MakeWizard(true);
     const std::string first = home.file("pictures/first.jpg");
     const std::string second = home.file("pictures/second picture.png");
+    ForceDirectories(home.file("pictures"));
+    testsupport::writeFile(first, "picture");
+    testsupport::writeFile(second, "picture");
     dialogs.openFiles.push_back({QString::fromStdString(first), QString::fromStdString(second)});
     wizard->UI().nb->setCurrentIndex(1);
     wizard->UI().sbAddFiles->click();
