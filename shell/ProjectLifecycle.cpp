@@ -59,7 +59,12 @@ QMessageBox::StandardButton TProjectLifecycle::AskToSave()
 
 bool TProjectLifecycle::AskToSaveIfModified()
 {
-    return !listModified_ || AskToSave() != QMessageBox::Cancel;
+    return !HoldsUnsavedWork() || AskToSave() != QMessageBox::Cancel;
+}
+
+bool TProjectLifecycle::HoldsUnsavedWork() const
+{
+    return listModified_ || (IsUnnamedProject(CurrentProjectPath) && window_.UI().iemv->ImageCount() > 0);
 }
 
 // ---------------------------------------------------------------- New and Settings
@@ -67,8 +72,8 @@ bool TProjectLifecycle::AskToSaveIfModified()
 void TProjectLifecycle::aNewPrjExecute()
 {
     // A named project is asked about whatever changed; an unnamed one only
-    // when its picture list holds unsaved changes.
-    if ((!IsUnnamedProject(CurrentProjectPath) || listModified_) && AskToSave() == QMessageBox::Cancel)
+    // when it holds unsaved work.
+    if ((!IsUnnamedProject(CurrentProjectPath) || HoldsUnsavedWork()) && AskToSave() == QMessageBox::Cancel)
         return;
     NewProject();
 }
@@ -147,9 +152,19 @@ void TProjectLifecycle::RecentItemChosen(int index)
     TMRUList& recent = window_.tbxMRU();
     if (index < 0 || index >= recent.Count())
         return;
+    const std::string path = recent.Items()[size_t(index)];
+    const std::vector<std::string> listed = recent.Items();
     if (!AskToSaveIfModified())
         return;
-    const std::string path = recent.Items()[size_t(index)];
+    if (recent.Items() != listed) {
+        // Saved as a new name, which went on top: the chosen entry moved
+        // one place down, or off the end of the list.
+        ++index;
+        if (index >= recent.Count()) {
+            recent.Add(path);
+            index = 0;
+        }
+    }
     recent.MoveToTop(index);
     window_.UpdateMRUItems();
     tbxMRUClick(path);
@@ -276,7 +291,7 @@ void TProjectLifecycle::FillThumbnailView(const TFileList& list)
 
 bool TProjectLifecycle::QueryClose()
 {
-    if (!listModified_)
+    if (!HoldsUnsavedWork())
         return true;
     const auto answer = AskToSave();
     // "No" leaves the project file as it is: the store does not write the

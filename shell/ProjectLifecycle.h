@@ -53,17 +53,23 @@ public:
     // the project was loaded or saved under its name.
     bool ListModified() const { return listModified_; }
 
-    // Before the window closes: asks about an unsaved picture list. False
-    // keeps the window open.
+    // Before the window closes: asks about unsaved work (HoldsUnsavedWork).
+    // False keeps the window open.
     bool QueryClose();
+
+    // Work that leaving the project would lose: a picture list changed
+    // since it was loaded or saved under its name, or any picture in the
+    // unnamed project, which lives in default.vas alone and is not listed
+    // among the recent projects.
+    bool HoldsUnsavedWork() const;
 
 private:
     // The save question of New. Answers Yes when the project was saved, No
     // when the user declined, Cancel when the user cancelled or the save
     // did not happen (the caller then stops).
     QMessageBox::StandardButton AskToSave();
-    // The question when the picture list holds unsaved changes; true when
-    // the caller goes on.
+    // The question when the project holds unsaved work; true when the
+    // caller goes on.
     bool AskToSaveIfModified();
     void SetCaption(const std::string& path);
     // Loads, names the window after the path and enables the actions.

@@ -157,8 +157,9 @@ TEST_F(ProjectLifecycleTest, OnlyTheExactFileNameDefaultVasIsUnnamed)
     EXPECT_TRUE(dialogs.saveFiles.empty());
     EXPECT_EQ(CurrentProjectPath, capital);
 
-    // A file named default.vas in any folder is the unnamed project.
-    const std::string unnamed = ProjectFile("elsewhere/default.vas", {Picture("a.jpg")});
+    // A file named default.vas in any folder is the unnamed project (one
+    // without pictures: the unnamed project holding pictures is asked about).
+    const std::string unnamed = ProjectFile("elsewhere/default.vas", {});
     Open(unnamed);
     dialogs.asked.clear();
     wizard.accept = false;
@@ -575,6 +576,125 @@ TEST_F(UnsavedListTest, AnUnchangedListIsNotAskedAbout)
     EXPECT_TRUE(window->close());
     EXPECT_TRUE(dialogs.asked.empty());
     EXPECT_TRUE(fileExists(home.settingsFolder() + "va.ini"));
+}
+
+// The unnamed project holding pictures, as New and the wizard make it.
+class UnnamedProjectTest : public UnsavedListTest {
+protected:
+    void SetUp() override
+    {
+        UnsavedListTest::SetUp();
+        unnamed = home.settingsFolder() + "default.vas";
+        wizard.accept = true;
+        wizard.pictures = {Picture("a.jpg"), Picture("b.jpg"), Picture("d.jpg")};
+        dialogs.answers = {QMessageBox::No};  // the named project is asked about
+        ui().aNewPrj->trigger();
+        ASSERT_EQ(CurrentProjectPath, unnamed);
+        ASSERT_EQ(view().ImageCount(), 3);
+        ASSERT_FALSE(window->Lifecycle().ListModified());
+        wizard.accept = false;
+        wizard.calls.clear();
+        dialogs.asked.clear();
+    }
+
+    void ReopenUnnamed()
+    {
+        window->LoadProject(unnamed);
+        CurrentProjectPath = unnamed;
+    }
+
+    std::string unnamed;
+};
+
+TEST_F(UnnamedProjectTest, LeavingItAsksAndCancelInSaveAsKeepsEverythingAsItIs)
+{
+    for (Leave how : {Leave::Close, Leave::Open, Leave::Recent, Leave::New}) {
+        SCOPED_TRACE(int(how));
+        ReopenUnnamed();
+        const auto recent = window->tbxMRU().Items();
+        const std::string file = readFile(unnamed);
+        dialogs.asked.clear();
+        dialogs.shown.clear();
+        dialogs.answers = {QMessageBox::Yes};  // then Save as is cancelled
+        EXPECT_TRUE(LeaveBy(how));
+        ASSERT_EQ(dialogs.asked.size(), 1u);
+        EXPECT_EQ(dialogs.asked[0].text, SaveQuestion(unnamed));
+        EXPECT_EQ(dialogs.asked[0].caption, kQuestionCaption);
+        EXPECT_EQ(dialogs.asked[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        ASSERT_FALSE(dialogs.shown.empty());
+        EXPECT_EQ(dialogs.shown.back().title, QStringLiteral("Save As"));
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(ViewNames(), wizard.pictures);
+        EXPECT_EQ(CurrentProjectPath, unnamed);
+        EXPECT_EQ(Caption(), "Vantelo Ridud Udoruv - default.vas");
+        EXPECT_EQ(window->tbxMRU().Items(), recent);
+        EXPECT_TRUE(wizard.calls.empty());
+        EXPECT_EQ(readFile(unnamed), file);
+        EXPECT_TRUE(dialogs.errors.empty());
+    }
+}
+
+TEST_F(UnnamedProjectTest, YesSavesItUnderANameThenGoesOn)
+{
+    int n = 0;
+    for (Leave how : {Leave::Open, Leave::Recent, Leave::New, Leave::Close}) {
+        SCOPED_TRACE(int(how));
+        ReopenUnnamed();
+        wizard.calls.clear();
+        const std::string named = home.file("kept" + std::to_string(n++) + ".vas");
+        dialogs.answers = {QMessageBox::Yes};
+        dialogs.saveFiles.push_back(QString::fromStdString(named));
+        const bool stays = LeaveBy(how);
+        TElIniFile reread;
+        reread.LazyWrite = false;
+        reread.SetPath(named);
+        reread.Load();
+        EXPECT_EQ(ReadProjectFiles(reread), wizard.pictures);
+        if (how == Leave::Close)
+            EXPECT_FALSE(stays);
+        else if (how == Leave::New)
+            EXPECT_EQ(wizard.calls.size(), 1u);
+        else
+            EXPECT_EQ(CurrentProjectPath, other);
+        EXPECT_TRUE(dialogs.errors.empty());
+    }
+}
+
+TEST_F(UnnamedProjectTest, NoGoesOnWithoutSaving)
+{
+    for (Leave how : {Leave::Open, Leave::Recent, Leave::New, Leave::Close}) {
+        SCOPED_TRACE(int(how));
+        ReopenUnnamed();
+        wizard.calls.clear();
+        dialogs.asked.clear();
+        dialogs.shown.clear();
+        dialogs.answers = {QMessageBox::No};
+        const bool stays = LeaveBy(how);
+        EXPECT_EQ(dialogs.asked.size(), 1u);
+        for (const auto& shown : dialogs.shown)
+            EXPECT_NE(shown.title, QStringLiteral("Save As"));
+        if (how == Leave::Close)
+            EXPECT_FALSE(stays);
+        else if (how == Leave::New)
+            EXPECT_EQ(wizard.calls.size(), 1u);
+        else
+            EXPECT_EQ(CurrentProjectPath, other);
+        EXPECT_TRUE(dialogs.errors.empty());
+    }
+}
+
+TEST_F(ProjectLifecycleTest, AnUnnamedProjectWithoutPicturesIsLeftWithoutAQuestion)
+{
+    const std::string other = ProjectFile("other.vas", {Picture("c.jpg")});
+    wizard.pictures = {};
+    ui().aNewPrj->trigger();
+    ASSERT_EQ(CurrentProjectPath, home.settingsFolder() + "default.vas");
+    Open(other);
+    EXPECT_EQ(CurrentProjectPath, other);
+    window->FillThumbnailView({});
+    CurrentProjectPath = home.settingsFolder() + "default.vas";
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(dialogs.asked.empty());
 }
 
 // ---------------------------------------------------------------- the dialogs
