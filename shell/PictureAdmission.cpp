@@ -1,10 +1,9 @@
 #include "PictureAdmission.h"
 
-#include <sys/stat.h>
-
 #include <QMessageBox>
 
 #include "Dialogs.h"
+#include "FileOps.h"
 #include "PrjConst.h"
 #include "ProjectFile.h"
 #include "SysUtils.h"
@@ -50,10 +49,8 @@ bool TPictureAdmission::Admit(const std::string& path)
         leftOut_.push_back({path, Reason::Name});
         return false;
     }
-    // stat answers at once for a named pipe, where an open would wait for
-    // a writer.
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    // Looked at, not opened: an open would wait for a named pipe's writer.
+    if (!IsRegularFile(path)) {
         leftOut_.push_back({path, Reason::NotRegular});
         return false;
     }
