@@ -4,10 +4,12 @@
 
 namespace {
 
-// The translation context shared by all entries of the table.
+// The translation context shared by all entries of the table. The helpers
+// are not called tr: lupdate takes a tr( call for one of its own and then
+// misses the QT_TRANSLATE_NOOP text inside it.
 constexpr const char* kContext = "PrjConst";
 
-std::string tr(const char* source)
+std::string Translated(const char* source)
 {
     return QCoreApplication::translate(kContext, source).toStdString();
 }
@@ -16,7 +18,7 @@ std::string tr(const char* source)
 // a file name stays as it is), so that a translation may put them in its
 // own order.
 template <class... TArgs>
-std::string tr(const char* source, const TArgs&... args)
+std::string Translated(const char* source, const TArgs&... args)
 {
     return QCoreApplication::translate(kContext, source).arg(args...).toStdString();
 }
@@ -31,7 +33,7 @@ QString Q(const std::string& text)
 // Each text stands in QT_TRANSLATE_NOOP where it is listed, so that lupdate
 // finds it for the translation sources.
 #define VA_MESSAGE(name, text) \
-    std::string name() { return tr(text); }
+    std::string name() { return Translated(text); }
 
 VA_MESSAGE(SFileMissingDeleteLink,
            QT_TRANSLATE_NOOP("PrjConst", "The file used in the project does not exist.\r\n"
@@ -91,94 +93,94 @@ VA_MESSAGE(SPicturesLeftOut, QT_TRANSLATE_NOOP("PrjConst", "These files were not
 
 std::string SPicturesLeftAsTheyAre()
 {
-    return tr(QT_TRANSLATE_NOOP("PrjConst", "These pictures were left as they are:"));
+    return Translated(QT_TRANSLATE_NOOP("PrjConst", "These pictures were left as they are:"));
 }
 
 std::string SFormatNotWritable(const std::string& name, const std::string& format)
 {
-    return tr(QT_TRANSLATE_NOOP("PrjConst", "%1: %2 pictures cannot be written by this program"), Q(name), Q(format));
+    return Translated(QT_TRANSLATE_NOOP("PrjConst", "%1: %2 pictures cannot be written by this program"), Q(name), Q(format));
 }
 
 std::string SFormatHoldsNoSearchInfo(const std::string& name, const std::string& format)
 {
-    return tr(QT_TRANSLATE_NOOP("PrjConst", "%1: %2 pictures cannot hold search information"), Q(name), Q(format));
+    return Translated(QT_TRANSLATE_NOOP("PrjConst", "%1: %2 pictures cannot hold search information"), Q(name), Q(format));
 }
 
 std::string STurnLosesFrames(const std::string& name, int frames, int lost)
 {
-    return tr(QT_TRANSLATE_NOOP("PrjConst", "%1 has %2 frames; turning it would lose %3 of them"),
+    return Translated(QT_TRANSLATE_NOOP("PrjConst", "%1 has %2 frames; turning it would lose %3 of them"),
               Q(name), QString::number(frames), QString::number(lost));
 }
 
 std::string STurnLosesPages(const std::string& name, int pages, int lost)
 {
-    return tr(QT_TRANSLATE_NOOP("PrjConst", "%1 has %2 pages; turning it would lose %3 of them"),
+    return Translated(QT_TRANSLATE_NOOP("PrjConst", "%1 has %2 pages; turning it would lose %3 of them"),
               Q(name), QString::number(pages), QString::number(lost));
 }
 
 std::string STurnLosesSampleBits(const std::string& name, int bits)
 {
-    return tr(QT_TRANSLATE_NOOP("PrjConst", "%1 has %2 bits per sample; turning it would keep only 8"),
+    return Translated(QT_TRANSLATE_NOOP("PrjConst", "%1 has %2 bits per sample; turning it would keep only 8"),
               Q(name), QString::number(bits));
 }
 
 std::string STurnLosesTransparency(const std::string& name)
 {
-    return tr(QT_TRANSLATE_NOOP("PrjConst", "%1 is partly transparent; turning it would lose its transparency"),
+    return Translated(QT_TRANSLATE_NOOP("PrjConst", "%1 is partly transparent; turning it would lose its transparency"),
               Q(name));
 }
 
 std::string SSaveInfoLosesFrames(const std::string& name, int frames, int lost)
 {
-    return tr(QT_TRANSLATE_NOOP("PrjConst", "%1 has %2 frames; saving its search information would lose %3 of them"),
+    return Translated(QT_TRANSLATE_NOOP("PrjConst", "%1 has %2 frames; saving its search information would lose %3 of them"),
               Q(name), QString::number(frames), QString::number(lost));
 }
 
 std::string SSaveInfoLosesPages(const std::string& name, int pages, int lost)
 {
-    return tr(QT_TRANSLATE_NOOP("PrjConst", "%1 has %2 pages; saving its search information would lose %3 of them"),
+    return Translated(QT_TRANSLATE_NOOP("PrjConst", "%1 has %2 pages; saving its search information would lose %3 of them"),
               Q(name), QString::number(pages), QString::number(lost));
 }
 
 std::string SSaveInfoLosesSampleBits(const std::string& name, int bits)
 {
-    return tr(QT_TRANSLATE_NOOP("PrjConst",
+    return Translated(QT_TRANSLATE_NOOP("PrjConst",
                                 "%1 has %2 bits per sample; saving its search information would keep only 8"),
               Q(name), QString::number(bits));
 }
 
 std::string SSaveInfoLosesTransparency(const std::string& name)
 {
-    return tr(QT_TRANSLATE_NOOP("PrjConst",
+    return Translated(QT_TRANSLATE_NOOP("PrjConst",
                                 "%1 is partly transparent; saving its search information would lose its transparency"),
               Q(name));
 }
 
 std::string STurnLosesInks(const std::string& name)
 {
-    return tr(QT_TRANSLATE_NOOP("PrjConst", "%1 has CMYK colours; turning it would convert them to RGB"), Q(name));
+    return Translated(QT_TRANSLATE_NOOP("PrjConst", "%1 has CMYK colours; turning it would convert them to RGB"), Q(name));
 }
 
 std::string SSaveInfoLosesInks(const std::string& name)
 {
-    return tr(QT_TRANSLATE_NOOP("PrjConst",
+    return Translated(QT_TRANSLATE_NOOP("PrjConst",
                                 "%1 has CMYK colours; saving its search information would convert them to RGB"),
               Q(name));
 }
 
 std::string SLeftOutName(const std::string& name)
 {
-    return tr(QT_TRANSLATE_NOOP("PrjConst",
+    return Translated(QT_TRANSLATE_NOOP("PrjConst",
                                 "%1: its name holds a line break or another character that a project file cannot keep"),
               Q(name));
 }
 
 std::string SLeftOutNotRegular(const std::string& name)
 {
-    return tr(QT_TRANSLATE_NOOP("PrjConst", "%1: it is not a regular file"), Q(name));
+    return Translated(QT_TRANSLATE_NOOP("PrjConst", "%1: it is not a regular file"), Q(name));
 }
 
 std::string SLeftOutMore(size_t count)
 {
-    return tr(QT_TRANSLATE_NOOP("PrjConst", "... and %1 more."), QString::number(count));
+    return Translated(QT_TRANSLATE_NOOP("PrjConst", "... and %1 more."), QString::number(count));
 }

@@ -206,6 +206,104 @@ Do you want to delete the link to this file?</source>
         <source>Album folder absent.</source>
         <translation>Не указана папка альбома.</translation>
     </message>
+    <message>
+        <source>The picture &quot;%1&quot; lies in the album folder &quot;%2&quot;, which &quot;Clear album folder&quot; would move to the trash.<byte value="xd"/>
+Publishing has not started.</source>
+        <translation>Изображение &quot;%1&quot; находится в папке альбома &quot;%2&quot;, которую параметр &quot;Очищать папку альбома&quot; переместил бы в корзину.<byte value="xd"/>
+Публикация не начата.</translation>
+    </message>
+    <message>
+        <source>The picture &quot;%1&quot; would be overwritten by the published picture &quot;%2&quot;.<byte value="xd"/>
+Publishing has not started.</source>
+        <translation>Изображение &quot;%1&quot; было бы заменено опубликованным изображением &quot;%2&quot;.<byte value="xd"/>
+Публикация не начата.</translation>
+    </message>
+    <message>
+        <source>The picture &quot;%1&quot; would be overwritten by the thumbnail &quot;%2&quot;.<byte value="xd"/>
+Publishing has not started.</source>
+        <translation>Изображение &quot;%1&quot; было бы заменено миниатюрой &quot;%2&quot;.<byte value="xd"/>
+Публикация не начата.</translation>
+    </message>
+    <message>
+        <source>The picture &quot;%1&quot; would be renamed to &quot;%2&quot; (&quot;Rename image files&quot;).<byte value="xd"/>
+Publishing has not started.</source>
+        <translation>Изображение &quot;%1&quot; было бы переименовано в &quot;%2&quot; (&quot;Переименовывать файлы изображений&quot;).<byte value="xd"/>
+Публикация не начата.</translation>
+    </message>
+    <message>
+        <source>The picture &quot;%1&quot; would be overwritten by &quot;%2&quot; when the published files are renamed (&quot;Rename image files&quot;).<byte value="xd"/>
+Publishing has not started.</source>
+        <translation>Изображение &quot;%1&quot; было бы заменено файлом &quot;%2&quot; при переименовании опубликованных файлов (&quot;Переименовывать файлы изображений&quot;).<byte value="xd"/>
+Публикация не начата.</translation>
+    </message>
+    <message>
+        <source>These files were not added to the project:</source>
+        <translation>Эти файлы не добавлены в проект:</translation>
+    </message>
+    <message>
+        <source>These pictures were left as they are:</source>
+        <translation>Эти изображения оставлены без изменений:</translation>
+    </message>
+    <message>
+        <source>%1: %2 pictures cannot be written by this program</source>
+        <translation>%1: программа не умеет записывать изображения %2</translation>
+    </message>
+    <message>
+        <source>%1: %2 pictures cannot hold search information</source>
+        <translation>%1: изображения %2 не могут хранить поисковую информацию</translation>
+    </message>
+    <message>
+        <source>%1 has %2 frames; turning it would lose %3 of them</source>
+        <translation>%1: кадров — %2; при повороте %3 из них были бы потеряны</translation>
+    </message>
+    <message>
+        <source>%1 has %2 pages; turning it would lose %3 of them</source>
+        <translation>%1: страниц — %2; при повороте %3 из них были бы потеряны</translation>
+    </message>
+    <message>
+        <source>%1 has %2 bits per sample; turning it would keep only 8</source>
+        <translation>%1: %2 бит на отсчёт; после поворота осталось бы только 8</translation>
+    </message>
+    <message>
+        <source>%1 is partly transparent; turning it would lose its transparency</source>
+        <translation>%1 частично прозрачно; при повороте прозрачность была бы потеряна</translation>
+    </message>
+    <message>
+        <source>%1 has %2 frames; saving its search information would lose %3 of them</source>
+        <translation>%1: кадров — %2; при сохранении поисковой информации %3 из них были бы потеряны</translation>
+    </message>
+    <message>
+        <source>%1 has %2 pages; saving its search information would lose %3 of them</source>
+        <translation>%1: страниц — %2; при сохранении поисковой информации %3 из них были бы потеряны</translation>
+    </message>
+    <message>
+        <source>%1 has %2 bits per sample; saving its search information would keep only 8</source>
+        <translation>%1: %2 бит на отсчёт; после сохранения поисковой информации осталось бы только 8</translation>
+    </message>
+    <message>
+        <source>%1 is partly transparent; saving its search information would lose its transparency</source>
+        <translation>%1 частично прозрачно; при сохранении поисковой информации прозрачность была бы потеряна</translation>
+    </message>
+    <message>
+        <source>%1 has CMYK colours; turning it would convert them to RGB</source>
+        <translation>%1 в цветах CMYK; при повороте цвета были бы преобразованы в RGB</translation>
+    </message>
+    <message>
+        <source>%1 has CMYK colours; saving its search information would convert them to RGB</source>
+        <translation>%1 в цветах CMYK; при сохранении поисковой информации цвета были бы преобразованы в RGB</translation>
+    </message>
+    <message>
+        <source>%1: its name holds a line break or another character that a project file cannot keep</source>
+        <translation>%1: имя содержит перевод строки или другой символ, который файл проекта не может сохранить</translation>
+    </message>
+    <message>
+        <source>%1: it is not a regular file</source>
+        <translation>%1: это не обычный файл</translation>
+    </message>
+    <message>
+        <source>... and %1 more.</source>
+        <translation>... и ещё %1.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
