@@ -1,5 +1,6 @@
 #include "ProjectFile.h"
 
+#include "AppFolders.h"
 #include "ElIniFile.h"
 #include "PrjConst.h"
 #include "SysUtils.h"
@@ -13,6 +14,11 @@ constexpr const char* kFiles = "Files";
 bool IsUnnamedProject(const std::string& path)
 {
     return ExtractFileName(path) == kUnnamedProject;
+}
+
+std::string UnnamedProjectPath()
+{
+    return SettingsFolder + kUnnamedProject;
 }
 
 std::string ProjectCaption(const std::string& path)

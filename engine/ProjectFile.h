@@ -16,6 +16,11 @@ inline constexpr const char* kUnnamedProject = "default.vas";
 // (letter case counts: "Default.vas" is a name of its own).
 bool IsUnnamedProject(const std::string& path);
 
+// Where the unnamed project is kept: the settings folder, the user's own.
+// Not the temporary folder, which every user of the machine shares, nor
+// whatever folder the program was started from.
+std::string UnnamedProjectPath();
+
 // "Vantelo Ridud Udoruv - " + the file name part of the path.
 std::string ProjectCaption(const std::string& path);
 

@@ -83,10 +83,7 @@ bool TProjectLifecycle::NewProject()
     if (!RunWizard)
         throw Exception("The project settings wizard is not available.");
     const std::string remembered = CurrentProjectPath;
-    // The unnamed project lives in the settings folder, which is the
-    // user's own and writable, not in whatever folder the program was
-    // started from.
-    CurrentProjectPath = SettingsFolder + kUnnamedProject;
+    CurrentProjectPath = UnnamedProjectPath();
     int result = 0;
     try {
         result = RunWizard(window_, true);
@@ -112,7 +109,7 @@ void TProjectLifecycle::aSettingsExecute()
     // is written there first.
     if (window_.UI().iemv->ImageCount() > 0) {
         if (!FileExists(CurrentProjectPath))
-            CurrentProjectPath = TempFolder + kUnnamedProject;
+            CurrentProjectPath = UnnamedProjectPath();
         SaveProject(CurrentProjectPath);
     }
     if (RunWizard(window_, false) != 1)

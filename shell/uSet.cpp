@@ -14,6 +14,7 @@
 #include "PictureFilter.h"
 #include "PictureListEditor.h"
 #include "PrjConst.h"
+#include "ProjectFile.h"
 #include "ProfileFile.h"
 #include "StyleList.h"
 #include "SysUtils.h"
@@ -292,7 +293,7 @@ bool TfSettings::FormCloseQuery()
     return RunGuarded([this] {
         ValidateSettings();
         if (CurrentProjectPath.empty())
-            CurrentProjectPath = TempFolder + "default.vas";
+            CurrentProjectPath = UnnamedProjectPath();
         SaveToProject(CurrentProjectPath);
     });
 }

@@ -383,11 +383,14 @@ TEST_F(ProjectLifecycleTest, SettingsSavesTheViewFirstThenLoadsWhatTheWizardWrot
     ui().aSettings->trigger();
     EXPECT_TRUE(dialogs.errors.empty());
     ASSERT_EQ(wizard.calls.size(), 1u);
-    const std::string temporary = home.file("tmp/default.vas");
-    EXPECT_EQ(wizard.calls[0].path, temporary);
+    // Kept in the user's own settings folder, not in the temporary folder
+    // that every user shares.
+    const std::string unnamed = home.settingsFolder() + "default.vas";
+    EXPECT_EQ(wizard.calls[0].path, unnamed);
     EXPECT_TRUE(wizard.calls[0].fileExisted);
     EXPECT_EQ(wizard.calls[0].filesShown, (TFileList{Picture("a.jpg"), Picture("b.jpg")}));
-    EXPECT_EQ(CurrentProjectPath, temporary);
+    EXPECT_FALSE(fileExists(home.file("tmp/default.vas")));
+    EXPECT_EQ(CurrentProjectPath, unnamed);
     EXPECT_EQ(Caption(), "Vantelo Ridud Udoruv - default.vas");
     EXPECT_EQ(ViewNames(), (TFileList{Picture("c.jpg")}));
     EXPECT_EQ(window->FProperties.Rows, 7);

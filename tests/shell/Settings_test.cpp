@@ -282,14 +282,17 @@ TEST_F(SettingsTest, ValuesAreWrittenAsEnteredOrTrimmedAsDocumented)
     EXPECT_EQ(Value(file, "Files", "0"), home.file("a.jpg"));
 }
 
-TEST_F(SettingsTest, NoProjectPathSavesToTheTemporaryFolder)
+TEST_F(SettingsTest, NoProjectPathSavesTheUnnamedProjectInTheUsersOwnSettingsFolder)
 {
+    // The temporary folder is every user's: a project there could be read
+    // by others, or be someone else's file.
     CurrentProjectPath.clear();
     auto wizard = MakeWizard(true);
     Finish(*wizard);
     EXPECT_EQ(wizard->result(), QDialog::Accepted);
-    EXPECT_EQ(CurrentProjectPath, TempFolder + "default.vas");
-    EXPECT_TRUE(testsupport::fileExists(TempFolder + "default.vas"));
+    EXPECT_EQ(CurrentProjectPath, SettingsFolder + "default.vas");
+    EXPECT_TRUE(testsupport::fileExists(SettingsFolder + "default.vas"));
+    EXPECT_FALSE(testsupport::fileExists(TempFolder + "default.vas"));
 }
 
 TEST_F(SettingsTest, AFileThatCannotBeWrittenRefusesTheClose)
