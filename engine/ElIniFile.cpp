@@ -1,7 +1,5 @@
 #include "ElIniFile.h"
 
-#include <QFile>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -524,11 +522,16 @@ void TElIniFile::ParseText(const std::string& text)
 bool TElIniFile::Load()
 {
     root_->ClearChildren();
-    QFile file(QString::fromStdString(path_));
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file is read, and only as much as it held when opened:
+    // a named pipe or a link to a device given as a project would wait or
+    // read for ever.
+    std::vector<uint8_t> data;
+    try {
+        data = TReadOnlyFile(path_).ReadPrefix(SIZE_MAX);
+    } catch (const EFOpenError&) {
         throw EFOpenError(Format("Cannot open file %s", path_.c_str()));
-    const QByteArray data = file.readAll();
-    std::string text(data.constData(), size_t(data.size()));
+    }
+    std::string text(data.begin(), data.end());
     // Editors may begin a UTF-8 file with a byte order mark; it belongs to
     // no line.
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)

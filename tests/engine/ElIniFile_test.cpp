@@ -279,6 +279,24 @@ TEST(ElIniFileLoad, MissingFileEmptiesTheStoreAndRaises)
     EXPECT_TRUE(ini.Modified());  // as it was
 }
 
+TEST(ElIniFileLoad, APipeOrADeviceGivenAsTheFileIsRefusedAtOnce)
+{
+    // A project or settings file is the user's choice: a named pipe waits
+    // for a writer for ever, a link to /dev/zero never ends.
+    ScratchDir dir;
+    for (const testsupport::NotAFile& entry : testsupport::makeNotFiles(dir.path(), ".vas")) {
+        TElIniFile ini;
+        ini.LazyWrite = false;
+        ini.SetPath(entry.Path);
+        try {
+            ini.Load();
+            FAIL() << entry.Path << ": no error";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), "Cannot open file " + entry.Path);
+        }
+    }
+}
+
 TEST(ElIniFileSave, UnwritablePathRaisesAndKeepsState)
 {
     ScratchDir dir;
