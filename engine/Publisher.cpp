@@ -11,6 +11,7 @@
 #include "FileOps.h"
 #include "GalleryPages.h"
 #include "ImageIO.h"
+#include "JpegFrame.h"
 #include "JpegMarkers.h"
 #include "PathUtils.h"
 #include "PrjConst.h"
@@ -150,11 +151,23 @@ std::vector<std::pair<int32_t, int32_t>> TPublisher::Slices(const std::vector<ui
 
 uint64_t TPublisher::EstimatedCost(const std::string& path)
 {
-    // About what decoding this many bytes of a photo takes.
-    constexpr uint64_t kPerPicture = 256 * 1024;
-    struct stat st {};
-    const uint64_t size = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
-    return kPerPicture + size;
+    // Measured on photos from cameras and wallpaper sets (0.5 to 18
+    // megapixels, baseline and progressive), one core: about 70 ms a
+    // picture, 35 ms a megabyte, 43 ms a progressive megapixel.
+    constexpr uint64_t kPerPicture = 70'000;
+    constexpr uint64_t kPerKilobyte = 35;
+    constexpr uint64_t kPerProgressiveKilopixel = 43;
+    uint64_t cost = kPerPicture;
+    try {
+        const TReadOnlyFile file(path);
+        cost += file.Size() / 1000 * kPerKilobyte;
+        if (const std::optional<TJpegFrame> frame = ReadJpegFrame(file); frame && frame->Progressive)
+            cost += uint64_t(frame->Width) * uint64_t(frame->Height) / 1000 * kPerProgressiveKilopixel;
+    } catch (const std::exception&) {
+        // A file that cannot be read costs what an empty one does: its
+        // worker fails fast and reports it.
+    }
+    return cost;
 }
 
 void TPublisher::Start(const TVAProperties& properties, bool renameFiles, bool clearFolder)

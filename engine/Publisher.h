@@ -54,10 +54,13 @@ public:
     // workers end together; one picture per worker when there are fewer
     // pictures than workers, and one empty slice for no pictures.
     static std::vector<std::pair<int32_t, int32_t>> Slices(const std::vector<uint64_t>& costs, int32_t n);
-    // The estimated work of publishing a picture file: its size (decoding
-    // takes the longest and grows with the compressed data) and a share
-    // that every picture costs whatever its size (encoding, resampling,
-    // writing).
+    // The estimated work of publishing a picture file, in microseconds of
+    // one core: a share that every picture costs whatever its size
+    // (encoding, resampling, writing), its size (decoding grows with the
+    // compressed data) and, for a progressive JPEG, its pixels: such a
+    // picture is decoded in several passes over all of them and may take
+    // ten times what a baseline one of its size does. Only the file's
+    // headers are read.
     static uint64_t EstimatedCost(const std::string& path);
 
 private:

@@ -44,11 +44,14 @@ void TReszeThread::Execute()
     }
 }
 
-void TReszeThread::WriteUnderLock(const std::string& path, const std::vector<uint8_t>& bytes)
+void TReszeThread::WriteUnderLock(const std::vector<TOutFile>& files)
 {
+    // One hold for all files of a picture: every worker waits its turn for
+    // the lock, and a turn costs more than writing a thumbnail does.
     TSyncMutexGuard guard(*FFileMutex);
     // Published files are made again by the next run: not worth a flush.
-    WriteFileBytes(path, bytes, TFlush::Lazily);
+    for (const TOutFile& file : files)
+        WriteFileBytes(file.Path, file.Bytes, TFlush::Lazily);
 }
 
 void TReszeThread::ProcessPicture(int32_t index, TFileBuffer& buffer)
@@ -108,14 +111,18 @@ void TReszeThread::ProcessPicture(int32_t index, TFileBuffer& buffer)
 
     const std::string name = PublishedName(source);
     const std::string& folder = s.TargetFolder;
+    std::vector<TOutFile> out;
     if (s.ResizeImages || writeFullSize) {
         if (bitmap.Width != current.Width || bitmap.Height != current.Height)
             ResampleBicubic(bitmap, current.Width, current.Height);
-        WriteUnderLock(folder + FProps.ImagesSubfolder + "/" + name, JpegCodec().Encode(bitmap, info.Meta));
+        out.push_back({folder + FProps.ImagesSubfolder + "/" + name, JpegCodec().Encode(bitmap, info.Meta)});
     }
     if (thumbSize)
         ResampleBicubic(bitmap, thumbSize->Width, thumbSize->Height);
-    WriteUnderLock(folder + FProps.ThumbnailsSubfolder + "/" + name, JpegCodec().Encode(bitmap, info.Meta));
+    // The thumbnail is written last: a picture whose thumbnail is there is
+    // published whole.
+    out.push_back({folder + FProps.ThumbnailsSubfolder + "/" + name, JpegCodec().Encode(bitmap, info.Meta)});
+    WriteUnderLock(out);
 }
 
 void TReszeThread::UpdateProgress()

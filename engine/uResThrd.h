@@ -33,7 +33,11 @@ private:
     // source: what the worker reads its pictures' files through, one after
     // another.
     void ProcessPicture(int32_t index, TFileBuffer& source);
-    void WriteUnderLock(const std::string& path, const std::vector<uint8_t>& bytes);
+    struct TOutFile {
+        std::string Path;
+        std::vector<uint8_t> Bytes;
+    };
+    void WriteUnderLock(const std::vector<TOutFile>& files);
     void UpdateProgress();
 
     std::atomic<bool> FAbort{false};

@@ -185,17 +185,29 @@ TEST(PublishSlices, ConsecutiveSlicesOfEqualCost)
     }
 }
 
-TEST(PublishSlices, CostsFollowFileSizes)
+TEST(PublishSlices, CostsFollowSizesAndProgressivePixels)
 {
     ScratchDir d;
     writeFile(d.file("small.jpg"), std::string(1000, 'x'));
     writeFile(d.file("large.jpg"), std::string(3'000'000, 'x'));
     const uint64_t small = TPublisher::EstimatedCost(d.file("small.jpg"));
     const uint64_t large = TPublisher::EstimatedCost(d.file("large.jpg"));
-    EXPECT_EQ(large - small, 2'999'000u);
-    // A missing file costs what an empty one does: its worker fails fast.
-    EXPECT_LT(TPublisher::EstimatedCost(d.file("missing.jpg")), small);
-    EXPECT_GT(TPublisher::EstimatedCost(d.file("missing.jpg")), 0u);
+    EXPECT_GT(large, small);
+    // A missing file or one that is no regular file costs less than an
+    // empty one, and reading its cost does not wait on it.
+    ASSERT_EQ(::mkfifo(d.file("pipe.jpg").c_str(), 0600), 0);
+    for (const char* name : {"missing.jpg", "pipe.jpg"}) {
+        EXPECT_LT(TPublisher::EstimatedCost(d.file(name)), small) << name;
+        EXPECT_GT(TPublisher::EstimatedCost(d.file(name)), 0u) << name;
+    }
+    // The same picture stored progressive decodes several times slower
+    // than its size tells: it must weigh more than a baseline one of
+    // about its size.
+    const std::string baseline = testsupport::CjpegFile(d, "baseline", testsupport::PhotoLike(1600, 1200), {});
+    const std::string progressive = testsupport::CjpegFile(d, "progressive", testsupport::PhotoLike(1600, 1200), {"-progressive"});
+    const uint64_t b = TPublisher::EstimatedCost(baseline);
+    const uint64_t p = TPublisher::EstimatedCost(progressive);
+    EXPECT_GT(p, 2 * b) << b << " " << p;
 }
 
 TEST(PublishNames, PublishedNames)
