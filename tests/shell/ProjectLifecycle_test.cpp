@@ -456,6 +456,18 @@ protected:
         return true;
     }
 
+    // After an answer that lets the user go on: the window closed, the
+    // wizard of New ran or the other project is open.
+    void ExpectWentOn(Leave how, bool stays)
+    {
+        if (how == Leave::Close)
+            EXPECT_FALSE(stays);
+        else if (how == Leave::New)
+            EXPECT_EQ(wizard.calls.size(), 1u);
+        else
+            EXPECT_EQ(CurrentProjectPath, other);
+    }
+
     std::string project;
     std::string other;
     std::string original;
@@ -525,12 +537,7 @@ TEST_F(UnsavedListTest, YesSavesFirst)
         reread.SetPath(project);
         reread.Load();
         EXPECT_EQ(ReadProjectFiles(reread), moved);
-        if (how == Leave::Close)
-            EXPECT_FALSE(stays);
-        else if (how != Leave::New)
-            EXPECT_EQ(CurrentProjectPath, other);
-        else
-            EXPECT_EQ(wizard.calls.size(), 1u);
+        ExpectWentOn(how, stays);
         EXPECT_TRUE(dialogs.errors.empty());
     }
 }
@@ -653,12 +660,7 @@ TEST_F(UnnamedProjectTest, YesSavesItUnderANameThenGoesOn)
         reread.SetPath(named);
         reread.Load();
         EXPECT_EQ(ReadProjectFiles(reread), wizard.pictures);
-        if (how == Leave::Close)
-            EXPECT_FALSE(stays);
-        else if (how == Leave::New)
-            EXPECT_EQ(wizard.calls.size(), 1u);
-        else
-            EXPECT_EQ(CurrentProjectPath, other);
+        ExpectWentOn(how, stays);
         EXPECT_TRUE(dialogs.errors.empty());
     }
 }
@@ -676,12 +678,7 @@ TEST_F(UnnamedProjectTest, NoGoesOnWithoutSaving)
         EXPECT_EQ(dialogs.asked.size(), 1u);
         for (const auto& shown : dialogs.shown)
             EXPECT_NE(shown.title, QStringLiteral("Save As"));
-        if (how == Leave::Close)
-            EXPECT_FALSE(stays);
-        else if (how == Leave::New)
-            EXPECT_EQ(wizard.calls.size(), 1u);
-        else
-            EXPECT_EQ(CurrentProjectPath, other);
+        ExpectWentOn(how, stays);
         EXPECT_TRUE(dialogs.errors.empty());
     }
 }
