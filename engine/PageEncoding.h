@@ -9,9 +9,14 @@
 // - "KOI8-R": to Windows-1251, then through WinToKoi;
 // - "UTF-8" or "UTF8": unchanged;
 // - any other charset the system's converter knows and that keeps ASCII as
-//   it is: converted, with characters the charset lacks written as numeric
-//   character references (&#NNNN;);
+//   it is: converted;
 // - anything else, a code with blanks in it among them: unchanged.
+// A converted text keeps its ASCII as it is, and a character outside ASCII
+// is written in the charset only where the charset reads it back as the
+// same character and it is not an ASCII byte there: a character the charset
+// lacks, or has only a stand-in for ("<" for a guillemet, "?" for the euro
+// sign in KOI8-R), becomes its numeric character reference (&#NNNN;). So
+// conversion never adds markup nor changes a text.
 // Bytes that are not UTF-8 are passed on as they are. No HTML escaping:
 // the references it writes must reach the page as references.
 std::string EncodeForCharset(const std::string& text, const std::string& code);

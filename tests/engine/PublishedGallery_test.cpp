@@ -385,4 +385,118 @@ INSTANTIATE_TEST_SUITE_P(Styles, OutsideTextsGallery,
                                            GalleryCase{"MidnightKoi8r", "midnight", "koi8-r", 5}),
                          [](const ::testing::TestParamInfo<GalleryCase>& info) { return std::string(info.param.name); });
 
+
+// Texts of other people's pictures in characters that some page charsets
+// hold only as a look-alike ASCII stand-in: guillemets, curly quotes, the yen
+// sign, fullwidth forms.
+const std::vector<OutsidePicture> kLookAlikePictures = {
+    {"\xC2\xABimg src=x onerror=pwned=1\xC2\xBB.jpg", "\xC2\xABscript\xC2\xBBpwned=1\xC2\xAB/script\xC2\xBB",
+     "\xE2\x80\xB9" "b\xE2\x80\xBA" "bold\xE2\x80\xB9/b\xE2\x80\xBA"},
+    {"x\xE2\x80\x9C onerror=\xE2\x80\x9Dpwned=1.jpg", "x\xE2\x80\x9C onerror=\xE2\x80\x9Epwned=1\xE2\x80\x9E a=\xE2\x80\x9D",
+     "\xE2\x80\x98 onmouseover=\xE2\x80\x99pwned=1\xE2\x80\x99"},
+    {"yen\xC2\xA5.jpg", "\xC2\xA5 \xE2\x80\xBE \xE2\x82\xA9 \xEF\xBC\x9C" "b\xEF\xBC\x9E \xE2\x80\x94 \xE2\x84\x96 \xC2\xA9",
+     "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xC2\xAB&\xC2\xBB"},
+    {"plain.jpg", "\xE2\x80\x9Equoted\xE2\x80\x9C", "\xC2\xAB<#NAVIGATION>\xC2\xBB"},
+    {"last.jpg", "\xE2\x80\xB9\xE2\x80\xB9<b>\xE2\x80\xBA\xE2\x80\xBA", "k"},
+};
+
+// The outline of each page (page_outline.py), one JSON object per page.
+std::vector<QJsonObject> outlines(const std::string& album, const std::vector<std::string>& pages)
+{
+    std::vector<std::string> args = {std::string(VA_SOURCE_DIR) + "/tests/engine/page_outline.py"};
+    for (const std::string& page : pages)
+        args.push_back(album + page);
+    std::string out, err;
+    EXPECT_EQ(runProgram("/usr/bin/python3", args, &out, &err), 0) << err;
+    std::vector<QJsonObject> result;
+    size_t from = 0;
+    for (size_t end = out.find('\n'); end != std::string::npos; from = end + 1, end = out.find('\n', from))
+        result.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(out.substr(from, end - from))).object());
+    EXPECT_EQ(result.size(), pages.size()) << out << err;
+    result.resize(pages.size());
+    return result;
+}
+
+std::vector<std::string> strings(const QJsonValue& array)
+{
+    std::vector<std::string> result;
+    for (const QJsonValue& v : array.toArray())
+        result.push_back(v.toString().toStdString());
+    return result;
+}
+
+class LookAlikeTextsGallery : public ScratchProgramFolders, public ::testing::WithParamInterface<std::string> {
+protected:
+    void SetUp() override
+    {
+        ScratchProgramFolders::SetUp();
+        ProgramFolder = std::string(VA_PROGRAM_FOLDER) + "/";
+    }
+
+    // Publishes the pictures with the default style in the page charset and
+    // returns the names of its pages: the two index pages, then the picture
+    // pages in order.
+    std::vector<std::string> publish(const std::string& album, const std::vector<OutsidePicture>& pictures)
+    {
+        ForceDirectories(album + "images/");
+        ForceDirectories(album + "thumbnails/");
+        TFileList files;
+        for (const OutsidePicture& p : pictures) {
+            writeJpeg(album + "thumbnails/" + p.file, 40, 30, p.title);
+            writeJpeg(album + "images/" + p.file, 160, 120, p.title, {p.keyword});
+            files.push_back("/photos/" + p.file);
+        }
+        TVAProperties props;
+        props.TargetFolder = album;
+        props.StyleName = "default";
+        props.GalleryTitle = "Photos";
+        props.GalleryName = "Found";
+        props.Rows = 2;
+        props.Cols = 2;
+        props.Charset = GetParam();
+        TGalleryPages pages(props, files);
+        EXPECT_NO_THROW(pages.WriteGalleryPages());
+        std::vector<std::string> names = {"index.html", "index1.html"};
+        for (int i = 0; i < int(files.size()); ++i)
+            names.push_back(pages.GetImagePageName(i));
+        return names;
+    }
+};
+
+// Read by an HTML parser as a browser reads them, the pages of pictures
+// with look-alike texts hold the same elements and attributes as those of
+// pictures with plain texts, and each text reads as it was written.
+TEST_P(LookAlikeTextsGallery, NoCharsetTurnsATextIntoMarkup)
+{
+    std::vector<OutsidePicture> plain;
+    for (size_t i = 0; i < kLookAlikePictures.size(); ++i)
+        plain.push_back({"p" + std::to_string(i) + ".jpg", "t" + std::to_string(i), "k" + std::to_string(i)});
+    const std::vector<QJsonObject> expected = outlines(dir.file("plain/"), publish(dir.file("plain/"), plain));
+    const std::vector<QJsonObject> got =
+        outlines(dir.file("found/"), publish(dir.file("found/"), kLookAlikePictures));
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE("page " + std::to_string(i));
+        EXPECT_EQ(strings(got[i]["elements"]), strings(expected[i]["elements"]));
+        if (i < 2)
+            continue;
+        const OutsidePicture& p = kLookAlikePictures[i - 2];
+        EXPECT_EQ(strings(got[i]["alts"]), std::vector<std::string>{p.title});
+        const std::vector<std::string> caption = strings(got[i]["captions"]);
+        ASSERT_GE(caption.size(), 2u);
+        EXPECT_EQ(caption[0], p.title);
+        EXPECT_EQ(caption[1], p.keyword);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Charsets, LookAlikeTextsGallery,
+                         ::testing::Values("koi8-r", "KOI8-R", "koi8-u", "windows-1251", "iso-8859-5", "iso-8859-1",
+                                           "windows-1252", "euc-jp", "shift_jis", "big5", "euc-kr", "utf-8"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name;
+                             for (const char c : info.param)
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
+
 } // namespace
