@@ -128,7 +128,7 @@ void TGalleryPages::ppSmalImageHTMLTag(const std::string& tag, std::string& r)
     else if (tag == "SMALPICTURE" || tag == "THUMBNAIL" || tag == "THUMBNAILPICTURE")
         r = GetThumbnailRef(c);
     else if (tag == "SMALPICTURENAME" || tag == "THUMBNAILNAME")
-        r = EscapeHtml(GetListFileName(c));
+        r = EncodeForPage(EscapeHtml(GetListFileName(c)));
     else if (tag == "PICTURESIZE" || tag == "IMAGESIZE")
         r = FormatSizeKb(GetImageSizeKb(c));
     else if (tag == "IMAGETITLE" || tag == "PICTURETITLE")

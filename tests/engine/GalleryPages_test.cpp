@@ -440,8 +440,8 @@ TEST_P(PageCharsets, TextsAreConvertedAndTheCodeDeclaredAsStored)
     publish(files);
     const std::string meta = "<META http-equiv=Content-Type content=\"text/html; charset=" + GetParam().charset + "\">";
     const std::string c = GetParam().converted;
-    // File names and links are never converted.
-    EXPECT_EQ(page("index.html"), meta + "|" + c + " & <i>|" + c + "|\r\n<TR>\r\n" + c + "|" + name + "</TR>\r\n");
+    // A file name shown as text is converted as the other texts are.
+    EXPECT_EQ(page("index.html"), meta + "|" + c + " & <i>|" + c + "|\r\n<TR>\r\n" + c + "|" + c + ".jpg</TR>\r\n");
     // Picture references percent-encode the bytes of non-ASCII names, so
     // that they name the file whatever the page's charset.
     EXPECT_EQ(page(kPrivet + ".html"),

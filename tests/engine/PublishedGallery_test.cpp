@@ -465,7 +465,8 @@ protected:
 
 // Read by an HTML parser as a browser reads them, the pages of pictures
 // with look-alike texts hold the same elements and attributes as those of
-// pictures with plain texts, and each text reads as it was written.
+// pictures with plain texts, and each text reads as it was written, the
+// file names included.
 TEST_P(LookAlikeTextsGallery, NoCharsetTurnsATextIntoMarkup)
 {
     std::vector<OutsidePicture> plain;
@@ -478,8 +479,15 @@ TEST_P(LookAlikeTextsGallery, NoCharsetTurnsATextIntoMarkup)
     for (size_t i = 0; i < got.size(); ++i) {
         SCOPED_TRACE("page " + std::to_string(i));
         EXPECT_EQ(strings(got[i]["elements"]), strings(expected[i]["elements"]));
-        if (i < 2)
+        if (i < 2) {
+            // The thumbnails of an index page are described by their file
+            // names.
+            std::vector<std::string> names;
+            for (size_t k = i * 4; k < std::min(kLookAlikePictures.size(), i * 4 + 4); ++k)
+                names.push_back(kLookAlikePictures[k].file);
+            EXPECT_EQ(strings(got[i]["alts"]), names);
             continue;
+        }
         const OutsidePicture& p = kLookAlikePictures[i - 2];
         EXPECT_EQ(strings(got[i]["alts"]), std::vector<std::string>{p.title});
         const std::vector<std::string> caption = strings(got[i]["captions"]);
