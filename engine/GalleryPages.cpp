@@ -70,10 +70,10 @@ std::string MakeUrlPath(const std::string& relativePath)
 {
     std::string out;
     for (const char ch : relativePath) {
-        const unsigned char c = static_cast<unsigned char>(ch == '\\' ? '/' : ch);
+        const unsigned char c = static_cast<unsigned char>(ch);
         switch (c) {
         case '*': case '#': case '%': case '<': case '>': case '+': case ' ': case '[': case ']':
-        case '"': case '\'': case '&': case '?': case ':': case '`':
+        case '"': case '\'': case '&': case '?': case ':': case '`': case '\\':
             AppendPercentEncoded(out, c);
             break;
         default:

@@ -11,12 +11,13 @@
 #include "StylePackage.h"
 #include "VATypes.h"
 
-// The link form of a relative path: "\" becomes "/", and "*", "#", "%",
-// "<", ">", "+", space, "[", "]", the quotes, "&", "?", ":", "`", bytes
-// below 0x20 and from 0x7F on are percent-encoded with upper-case digits.
-// What is left can stand in a quoted attribute as it is and names the file
-// itself: no quote ends the attribute, no "?" or "#" starts a query or a
-// fragment and no ":" makes the name a scheme.
+// The link form of a relative path ("/" between folders): "*", "#", "%",
+// "<", ">", "+", space, "[", "]", the quotes, "&", "?", ":", "`", "\",
+// bytes below 0x20 and from 0x7F on are percent-encoded with upper-case
+// digits. What is left can stand in a quoted attribute as it is and names
+// the file itself: no quote ends the attribute, no "?" or "#" starts a
+// query or a fragment, no ":" makes the name a scheme and no backslash,
+// a letter of a file name here, is read as a folder separator.
 std::string MakeUrlPath(const std::string& relativePath);
 
 // "%12.2f Kb" of a size in kilobytes, with the user's decimal separator.

@@ -255,7 +255,9 @@ TEST_F(GalleryPagesTest, NamesAndLinks)
 
 TEST(MakeUrlPath, EncodesWhatLinksCannotHold)
 {
-    EXPECT_EQ(MakeUrlPath("sub\\a b#c%d<e>f+g[h]i*j.html"), "sub/a%20b%23c%25d%3Ce%3Ef%2Bg%5Bh%5Di%2Aj.html");
+    EXPECT_EQ(MakeUrlPath("sub/a b#c%d<e>f+g[h]i*j.html"), "sub/a%20b%23c%25d%3Ce%3Ef%2Bg%5Bh%5Di%2Aj.html");
+    // A backslash is part of the name: as "/" it would name another file.
+    EXPECT_EQ(MakeUrlPath("a\\b.jpg"), "a%5Cb.jpg");
     EXPECT_EQ(MakeUrlPath("=;~,!$()@-_.html"), "=;~,!$()@-_.html");
     // Nothing that ends an attribute, starts a query or names a scheme.
     EXPECT_EQ(MakeUrlPath("javascript:a('&\"`)?.html"), "javascript%3Aa(%27%26%22%60)%3F.html");

@@ -46,9 +46,10 @@ TEST_P(PublishedGallery, PagesAreValidAndEveryReferenceResolves)
     const std::string album = dir.file("My Album/");
     ForceDirectories(album + "images/");
     ForceDirectories(album + "thumbnails/");
-    // Names with a blank and with Cyrillic letters, titles and keywords in
+    // Names with a blank, with Cyrillic letters and with a backslash (a
+    // letter like any other in a file name here), titles and keywords in
     // some pictures and none in others.
-    const std::vector<std::string> names = {"IMG_0001", "beach walk", "\xD0\x9B\xD0\xB5\xD1\x82\xD0\xBE", "IMG_0004",
+    const std::vector<std::string> names = {"IMG_0001", "beach walk", "\xD0\x9B\xD0\xB5\xD1\x82\xD0\xBE", "IMG\\0004",
                                             "IMG_0005", "IMG_0006", "IMG_0007"};
     TFileList files;
     for (int i = 0; i < c.pictures; ++i) {
