@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <set>
 
 namespace {
 
@@ -132,6 +133,7 @@ void TGalleryPages::WriteGalleryPages()
     RedirectFileListToJpg(FFiles, FOutFolder + "thumbnails");
     FIndexLines.clear();
     FImageLines.clear();
+    FImagePageNames.clear();
     FCurImage = 0;
     FPageIndex = 0;
     if (Count() == 0)
@@ -143,6 +145,7 @@ void TGalleryPages::WriteGalleryPages()
     if (FProperties.Cols < 1)
         throw Exception(SEnterColumns());
     FPageCount = int32_t(Count() / PageSize() + (Count() % PageSize() ? 1 : 0));
+    AssignImagePageNames();
     WriteIndexPage();
     WriteNextIndexPage();
 }
@@ -224,7 +227,39 @@ std::string TGalleryPages::GetImagePageName(int32_t imageNo) const
         imageNo = Count() - 1;
     else if (imageNo > Count() - 1)
         imageNo = 0;
+    if (size_t(imageNo) < FImagePageNames.size())
+        return FImagePageNames[size_t(imageNo)];
     return StripFileExt(GetListFileName(imageNo)) + ".html";
+}
+
+void TGalleryPages::AssignImagePageNames()
+{
+    // A picture's page is named after the picture, so index.jpg, or a.jpg
+    // next to a.png, would write over another page of the run. Every picture
+    // whose name is free keeps it, so galleries and styles that link to
+    // those names stay as they were; the others get the first free name with
+    // a number added, in list order, which gives the same names every run.
+    std::set<std::string> taken;
+    for (int32_t k = 0; k < FPageCount; ++k)
+        taken.insert(GetIndexPageName(k));
+    FImagePageNames.assign(size_t(Count()), std::string());
+    for (int32_t i = 0; i < Count(); ++i) {
+        const std::string name = StripFileExt(GetListFileName(i)) + ".html";
+        if (taken.insert(name).second)
+            FImagePageNames[size_t(i)] = name;
+    }
+    for (int32_t i = 0; i < Count(); ++i) {
+        if (!FImagePageNames[size_t(i)].empty())
+            continue;
+        const std::string stem = StripFileExt(GetListFileName(i));
+        for (int64_t n = 2;; ++n) {
+            const std::string name = stem + "_" + std::to_string(n) + ".html";
+            if (taken.insert(name).second) {
+                FImagePageNames[size_t(i)] = name;
+                break;
+            }
+        }
+    }
 }
 
 std::string TGalleryPages::GetThumbnailRef(int32_t imageNo) const

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "PageProducer.h"
 #include "StylePackage.h"
@@ -40,7 +41,10 @@ public:
     std::string GetIndexPageName(int32_t pageNo) const;
     int32_t GetPageOfImage(int32_t imageNo) const;
     std::string GetListFileName(int32_t imageNo) const;
-    // Wraps: picture -1 is the last one, picture count the first.
+    // Wraps: picture -1 is the last one, picture count the first. The
+    // picture's name with ".html" for its extension, unless that names
+    // another page of the run: then, set by WriteGalleryPages, the name with
+    // "_" and the first number from 2 on that names no other page.
     std::string GetImagePageName(int32_t imageNo) const;
     // "thumbnails/" or "images/" + the name in its link form (MakeUrlPath).
     std::string GetThumbnailRef(int32_t imageNo) const;
@@ -65,6 +69,7 @@ private:
     void WriteImagePage();
     std::string PlaceCells();
     std::string EncodingMeta() const;
+    void AssignImagePageNames();
     // The tags index and picture pages share: the small credit, the title,
     // the encoding and the gallery name. False for any other tag.
     bool GalleryHeadTag(const std::string& tag, std::string& replaceText) const;
@@ -105,6 +110,7 @@ private:
     std::string FNextPage;
     std::string FIndexNav;
     std::string FImageNav;
+    std::vector<std::string> FImagePageNames;  // by picture, once pages are counted
     TtmpInfo FThumbInfo;
     TtmpInfo FImageInfo;
 };

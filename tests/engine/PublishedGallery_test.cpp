@@ -13,6 +13,9 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <algorithm>
+#include <set>
+
 #include <gtest/gtest.h>
 
 using namespace testsupport;
@@ -401,6 +404,15 @@ const std::vector<OutsidePicture> kLookAlikePictures = {
     {"last.jpg", "\xE2\x80\xB9\xE2\x80\xB9<b>\xE2\x80\xBA\xE2\x80\xBA", "k"},
 };
 
+class PublishedGalleryNames : public ScratchProgramFolders {
+protected:
+    void SetUp() override
+    {
+        ScratchProgramFolders::SetUp();
+        ProgramFolder = std::string(VA_PROGRAM_FOLDER) + "/";
+    }
+};
+
 // The outline of each page (page_outline.py), one JSON object per page.
 std::vector<QJsonObject> outlines(const std::string& album, const std::vector<std::string>& pages)
 {
@@ -507,5 +519,80 @@ INSTANTIATE_TEST_SUITE_P(Charsets, LookAlikeTextsGallery,
                                  name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return name;
                          });
+
+
+// Pictures whose page names today's naming would share with an index page
+// (index.jpg, and index1.jpg with two index pages) or with each other (a.jpg
+// and a.png): every page of the run gets a name of its own, the others keep
+// theirs, and every link to a picture page uses its name.
+TEST_F(PublishedGalleryNames, NoPageOverwritesAnother)
+{
+    const std::string album = dir.file("album/");
+    ForceDirectories(album + "images/");
+    ForceDirectories(album + "thumbnails/");
+    const std::vector<std::string> sources = {"/photos/index.jpg", "/photos/a.jpg", "/photos/index1.jpg",
+                                              "/photos/b.jpg", "/photos/a.png", "/photos/index_2.jpg"};
+    TFileList files;
+    for (const std::string& source : sources) {
+        const std::string published = ChangeFileExt(ExtractFileName(source), ".jpg");
+        writeJpeg(album + "thumbnails/" + published, 40, 30, "title of " + published);
+        writeJpeg(album + "images/" + published, 160, 120, "title of " + published, {"k"});
+        files.push_back(source);
+    }
+    TVAProperties props;
+    props.TargetFolder = album;
+    props.StyleName = "default";
+    props.GalleryTitle = "Photos";
+    props.GalleryName = "Names";
+    props.Rows = 2;
+    props.Cols = 2;
+    props.Charset = "utf-8";
+    TGalleryPages pages(props, files);
+    ASSERT_NO_THROW(pages.WriteGalleryPages());
+
+    std::vector<std::string> names;
+    for (int i = 0; i < int(files.size()); ++i)
+        names.push_back(pages.GetImagePageName(i));
+    // No clash, no new name.
+    EXPECT_EQ(names[1], "a.html");
+    EXPECT_EQ(names[3], "b.html");
+    EXPECT_EQ(names[5], "index_2.html");
+    std::set<std::string> all(names.begin(), names.end());
+    all.insert({"index.html", "index1.html"});
+    EXPECT_EQ(all.size(), 8u) << "two pages of the run share a name";
+    std::vector<std::string> written;
+    for (const std::string& entry : folderEntries(album))
+        if (entry.size() > 5 && entry.compare(entry.size() - 5, 5, ".html") == 0)
+            written.push_back(entry);
+    EXPECT_EQ(std::set<std::string>(written.begin(), written.end()), all);
+
+    std::vector<std::string> ordered = {"index.html", "index1.html"};
+    ordered.insert(ordered.end(), names.begin(), names.end());
+    const std::vector<QJsonObject> got = outlines(album, ordered);
+    ASSERT_EQ(got.size(), ordered.size());
+    const auto linksOf = [&](size_t page) { return strings(got[page]["links"]); };
+    const auto has = [](const std::vector<std::string>& links, const std::string& name) {
+        return std::find(links.begin(), links.end(), MakeUrlPath(name)) != links.end();
+    };
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(sources[i]);
+        // The page is picture i's page, linked from its index page and from
+        // its neighbours' pages.
+        const std::vector<std::string> caption = strings(got[2 + i]["captions"]);
+        ASSERT_FALSE(caption.empty()) << "not a picture page";
+        EXPECT_EQ(caption[0], "title of " + ChangeFileExt(ExtractFileName(sources[i]), ".jpg"));
+        EXPECT_TRUE(has(linksOf(i / 4), names[i]));
+        EXPECT_TRUE(has(linksOf(2 + (i + 1) % names.size()), names[i]));
+        EXPECT_TRUE(has(linksOf(2 + (i + names.size() - 1) % names.size()), names[i]));
+    }
+    for (size_t page = 0; page < 2; ++page)
+        EXPECT_TRUE(strings(got[page]["captions"]).empty()) << "index page " << page << " is not an index page";
+
+    std::string out, err;
+    EXPECT_EQ(runProgram("/usr/bin/python3", {std::string(VA_SOURCE_DIR) + "/tests/engine/check_gallery.py", album},
+                         &out, &err),
+              0)
+        << out << err;
+}
 
 } // namespace
