@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "AppFolders.h"
+#include "ImageIO.h"
 #include "PictureSamples.h"
 #include "Publisher.h"
 #include "ShellTestSupport.h"
@@ -24,6 +25,7 @@ using shelltest::ScratchHome;
 using shelltest::ScriptedDialogs;
 using testsupport::fileExists;
 using testsupport::readFile;
+using testsupport::runProgram;
 using testsupport::writeFile;
 
 namespace {
@@ -190,5 +192,53 @@ TEST_F(WindowPublishTest, APictureThatIsNoFileEndsTheRunWithItsMessage)
             EXPECT_TRUE(window->UI().aStart->isEnabled());
             EXPECT_FALSE(fileExists(Album("index.html")));
         }
+    }
+}
+
+TEST_F(WindowPublishTest, OtherPeoplesPicturesPublishAsTextInEveryEncoding)
+{
+    // Names, keywords and file names that would be markup, script, a tag of
+    // the page language or a link elsewhere; guillemets and curly quotes,
+    // which some encodings carry only as look-alikes of markup; a caption
+    // of 300 Cyrillic letters, which a Latin page writes as references on
+    // one long line.
+    std::string cyrillic;
+    for (int i = 0; i < 300; ++i)
+        cyrillic += "\xD0\x96";
+    const struct {
+        std::string file, title, keyword;
+    } pictures[] = {
+        {"a.jpg", "<script>pwned=1</script>", "sea"},
+        {"b.jpg", "x\"><img src=x onerror=pwned=1>", "sky"},
+        {"c.jpg", "Sale 50<#X %zz> off", "<img src=x onerror=pwned=1>"},
+        {"f1\" onerror=\"pwned=1\" a=\".jpg", "Tom & Jerry's \"big\" day", "<#NAVIGATION>"},
+        {"d.jpg", "\xC2\xABscript\xC2\xBBpwned=1\xC2\xAB/script\xC2\xBB", "x\xE2\x80\x9C onerror=pwned=1 \xE2\x80\x9D"},
+        {"e.jpg", cyrillic, "k"},
+    };
+    ForceDirectories(home.file("pictures"));
+    TBitmap photo = testsupport::PhotoLike(160, 120);
+    for (const auto& p : pictures) {
+        TImageIO io(photo);
+        io.Params().Meta.IPTC.Add(2, 120, p.title);
+        io.Params().Meta.IPTC.Add(2, 25, p.keyword);
+        ASSERT_TRUE(io.SaveToFile(home.file("pictures/" + p.file)));
+        window->UI().iemv->AppendImage(QString::fromStdString(home.file("pictures/" + p.file)));
+    }
+    window->EnableProjectActions();
+    for (const char* charset : {"utf-8", "iso-8859-1", "koi8-r", "windows-1251"}) {
+        SCOPED_TRACE(charset);
+        dialogs.errors.clear();
+        window->FProperties.Charset = charset;
+        window->UI().aStart->trigger();
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_TRUE(dialogs.errors.empty()) << dialogs.errors.front().toStdString();
+        // Every page parses as HTML, no element carries an event handler
+        // and every reference names a file of the gallery.
+        std::string out, err;
+        const int rc = runProgram("/usr/bin/python3",
+                                  {std::string(VA_SOURCE_DIR) + "/tests/engine/check_gallery.py", Album("")}, &out,
+                                  &err);
+        EXPECT_EQ(rc, 0) << out << err;
+        EXPECT_NE(out.find("7 pages checked"), std::string::npos) << out;
     }
 }
