@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -66,6 +67,17 @@ TReadOnlyFile::TReadOnlyFile(const std::string& path) : path_(path)
         ::close(fd_);
         raiseOpenError(path, text);
     }
+}
+
+std::string FileErrorReason(const std::string& path, int error)
+{
+    if (error == kNotRegularFile) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            return notRegularText(st.st_mode);
+        return "Is not a regular file";
+    }
+    return SysErrorMessage(error);
 }
 
 bool IsRegularFile(const std::string& path)
@@ -176,6 +188,10 @@ void DeleteTreeForced(const std::string& path)
     deleteEntry(AT_FDCWD, p.c_str());
 }
 
+namespace {
+int replacedFile(const std::string& path, std::string& target);
+} // namespace
+
 bool CopyFileContents(const std::string& from, const std::string& to, bool failIfExists)
 {
     std::optional<TReadOnlyFile> in;
@@ -185,10 +201,26 @@ bool CopyFileContents(const std::string& from, const std::string& to, bool failI
         return false;
     }
     const struct stat& st = in->Status();
-    const int mode = O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC);
-    const int out = ::open(to.c_str(), mode, st.st_mode & 0777);
+    std::string target = to;
+    if (!failIfExists) {
+        // Written over as ReplaceFileContents would: only a regular file,
+        // reached through links that may be followed.
+        if (replacedFile(to, target) != 0)
+            return false;
+        struct stat old {};
+        if (::stat(target.c_str(), &old) == 0 && !S_ISREG(old.st_mode))
+            return false;
+    }
+    const int mode = O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC);
+    const int out = ::open(target.c_str(), mode, st.st_mode & 0777);
     if (out < 0)
         return false;
+    // Whatever was put there since the look is checked again.
+    struct stat opened {};
+    if (::fstat(out, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        ::close(out);
+        return false;
+    }
     char buf[1 << 16];
     bool ok = true;
     for (uint64_t offset = 0; ok && offset < in->Size();) {
@@ -216,7 +248,7 @@ bool CopyFileContents(const std::string& from, const std::string& to, bool failI
     }
     ok = ::close(out) == 0 && ok;
     if (!ok && failIfExists)
-        ::unlink(to.c_str());  // only a file this call created
+        ::unlink(target.c_str());  // only a file this call created
     return ok;
 }
 
@@ -239,15 +271,53 @@ int writeAll(int fd, const void* data, size_t size)
     return 0;
 }
 
-// Replacing a symbolic link by a rename would put a plain file in its place:
-// the file it points at is replaced instead.
-std::string replacedFile(const std::string& path)
+std::string folderOf(const std::string& path);
+
+// Whether a write may go through the link: not when it lies in a sticky
+// folder that everyone may write (such as /tmp) and belongs neither to us
+// nor to the folder's owner. Anyone can leave a link there, pointing at a
+// file of ours for us to write over; the system guards opens the same way
+// where it is switched on (fs.protected_symlinks).
+bool mayFollow(const std::string& link, const struct stat& linkStatus)
 {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-        return path;
+    if (linkStatus.st_uid == ::geteuid())
+        return true;
+    struct stat folder {};
+    if (::stat(folderOf(link).c_str(), &folder) != 0)
+        return false;
+    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    return !shared || folder.st_uid == linkStatus.st_uid;
+}
+
+// The file a write to the path reaches. Replacing a symbolic link by a
+// rename would put a plain file in its place: the file it points at is
+// replaced instead, when every link on the way may be followed. 0, or
+// EACCES for a link that may not be followed, ELOOP for an endless chain.
+int replacedFile(const std::string& path, std::string& target)
+{
+    target = path;
+    std::string hop = path;
+    for (int hops = 0;; ++hops) {
+        struct stat st {};
+        if (::lstat(hop.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            break;
+        if (hops == 40)
+            return ELOOP;
+        if (!mayFollow(hop, st))
+            return EACCES;
+        std::vector<char> text(size_t(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+        const ssize_t n = ::readlink(hop.c_str(), text.data(), text.size());
+        if (n < 0 || size_t(n) >= text.size())
+            break;
+        const std::string next(text.data(), size_t(n));
+        hop = !next.empty() && next.front() == '/' ? next : folderOf(hop) + "/" + next;
+    }
+    if (hop == path)
+        return 0;
     const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
-    return real ? std::string(real.get()) : path;
+    if (real)
+        target = real.get();
+    return 0;
 }
 
 std::string folderOf(const std::string& path)
@@ -277,25 +347,15 @@ int createTemporaryBeside(const std::string& target, mode_t mode, std::string& n
     }
 }
 
-// Devices and pipes cannot be replaced; they take the bytes as they come.
-int writeInPlace(const std::string& target, const void* data, size_t size)
-{
-    const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    int error = writeAll(fd, data, size);
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    return error;
-}
-
 } // namespace
 
 int ReplaceFileContents(const std::string& path, const void* data, size_t size, TFlush flush)
 {
     if (path.empty())
         return ENOENT;
-    const std::string target = replacedFile(path);
+    std::string target;
+    if (const int error = replacedFile(path, target))
+        return error;
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
     if (!exists && errno != ENOENT)
@@ -303,8 +363,11 @@ int ReplaceFileContents(const std::string& path, const void* data, size_t size, 
     if (exists) {
         if (S_ISDIR(old.st_mode))
             return EISDIR;
+        // A named pipe or a device is not opened at all: with no reader at
+        // the other end the write would wait for ever, and its content is
+        // not a file of ours to replace.
         if (!S_ISREG(old.st_mode))
-            return writeInPlace(target, data, size);
+            return kNotRegularFile;
         // A read-only file stays read-only, as when it was written in place.
         if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
             return errno;

@@ -59,7 +59,8 @@ void DeleteTreeForced(const std::string& path);
 
 // Copies a file with its permission bits and modification time. With
 // failIfExists an existing target makes it fail (nothing is touched);
-// otherwise the target is replaced. Only a regular file is copied, and only
+// otherwise the target is written over when it is a regular file, reached
+// as ReplaceFileContents reaches it. Only a regular file is copied, and only
 // as many bytes as it held when it was opened. False on failure.
 bool CopyFileContents(const std::string& from, const std::string& to, bool failIfExists);
 
@@ -67,6 +68,16 @@ bool CopyFileContents(const std::string& from, const std::string& to, bool failI
 // before it takes the old one's place. Files that can be made again any
 // time (a published album) need not: the flush costs more than the write.
 enum class TFlush { ToDisk, Lazily };
+
+// The error code of the writes below for a target that is there but is no
+// regular file (a named pipe, a device, a socket): it is left alone, not
+// opened. No system error code has this value.
+inline constexpr int kNotRegularFile = -1;
+
+// The text for an error code of the writes below: the system's text, or for
+// kNotRegularFile what the entry at the path is ("Is a named pipe", "Is a
+// device", "Is a socket").
+std::string FileErrorReason(const std::string& path, int error);
 
 // Replaces the file's content as a whole. The bytes go to a new file in the
 // same folder, which is flushed to disk (unless flush says Lazily) and only
@@ -76,8 +87,11 @@ enum class TFlush { ToDisk, Lazily };
 // was, and the new file is removed again. The result keeps an existing
 // file's permission bits and, where the system allows, its owner and group;
 // a symbolic link keeps pointing at the replaced file, and a file that may
-// not be written stays unwritten. Returns 0, or the system's error code of
-// the step that failed.
+// not be written stays unwritten. A link in a sticky folder that everyone
+// may write (such as /tmp) is followed only when it is ours or the folder
+// owner's (EACCES otherwise), and a target that is no regular file is
+// refused (kNotRegularFile). Returns 0, or the system's error code of the
+// step that failed.
 int ReplaceFileContents(const std::string& path, const void* data, size_t size, TFlush flush = TFlush::ToDisk);
 
 // As ReplaceFileContents for a file that exists; a file that does not exist

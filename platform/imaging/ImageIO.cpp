@@ -12,7 +12,7 @@ namespace {
 
 std::string FileErrorText(const char* what, const std::string& path, int error)
 {
-    return std::string(what) + " \"" + ExpandFileName(path) + "\". " + SysErrorMessage(error);
+    return std::string(what) + " \"" + ExpandFileName(path) + "\". " + FileErrorReason(path, error);
 }
 
 // The end of a JPEG's scan header within the bytes: everything its header

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -172,4 +173,78 @@ TEST(CopyFileContents, CopiesOnlyRegularFiles)
     for (const NotAFile& entry : makeNotFiles(dir.path()))
         EXPECT_FALSE(CopyFileContents(entry.Path, dir.file("c.jpg"), false)) << entry.Path;
     EXPECT_FALSE(fileExists(dir.file("c.jpg")));
+}
+
+TEST(ReplaceFileContents, RefusesWhatIsNoRegularFileWithoutWaiting)
+{
+    ScratchDir dir;
+    const std::string source = dir.file("a.jpg");
+    writeFile(source, "picture");
+    const std::string text = "[Image]\r\nSize=800\r\n";
+    for (const NotAFile& entry : makeNotFiles(dir.path(), ".vas")) {
+        SCOPED_TRACE(entry.Path);
+        // A reader at the other end of the pipe: a write that goes ahead
+        // lands in it instead of waiting for ever.
+        const bool pipe = S_ISFIFO(statOf(entry.Path).st_mode);
+        const int reader = pipe ? ::open(entry.Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+        EXPECT_EQ(ReplaceFileContents(entry.Path, text.data(), text.size()), kNotRegularFile);
+        EXPECT_EQ(WriteWholeFile(entry.Path, text.data(), text.size()), kNotRegularFile);
+        EXPECT_EQ(FileErrorReason(entry.Path, kNotRegularFile), entry.Text);
+        EXPECT_FALSE(CopyFileContents(source, entry.Path, false));
+        if (reader >= 0) {
+            char buf[64];
+            EXPECT_LE(::read(reader, buf, sizeof buf), 0) << "bytes were written into it";
+            ::close(reader);
+        }
+    }
+    EXPECT_EQ(FileErrorReason(source, ENOENT), std::strerror(ENOENT));
+    EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"a.jpg", "pipe.vas", "zero.vas"}));
+}
+
+TEST(ReplaceFileContents, AnotherUsersLinkInASharedStickyFolderIsNotFollowed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser can give a link to another user";
+    struct LinkCase {
+        const char* what;
+        mode_t folderMode;
+        bool followed;
+    };
+    const LinkCase cases[] = {
+        {"sticky folder everyone may write", 01777, false},
+        {"folder everyone may write, not sticky", 0777, true},
+        {"sticky folder only its owner may write", 01755, true},
+    };
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir home;
+        ScratchDir shared;
+        const std::string mine = home.file("project.vas");
+        writeFile(mine, "the user's project");
+        const std::string link = shared.file("album.vas");
+        ASSERT_EQ(::symlink(mine.c_str(), link.c_str()), 0);
+        ASSERT_EQ(::lchown(link.c_str(), 4321, 4321), 0);
+        ASSERT_EQ(::chmod(shared.path().c_str(), c.folderMode), 0);
+        const std::string text = "written";
+        const std::string source = home.file("a.jpg");
+        writeFile(source, "picture");
+
+        const int error = ReplaceFileContents(link, text.data(), text.size());
+        const int whole = WriteWholeFile(link, text.data(), text.size());
+        if (c.followed) {
+            EXPECT_EQ(error, 0);
+            EXPECT_EQ(whole, 0);
+            EXPECT_TRUE(CopyFileContents(source, link, false));
+            EXPECT_EQ(readFile(mine), "picture");
+        } else {
+            EXPECT_EQ(error, EACCES);
+            EXPECT_EQ(whole, EACCES);
+            EXPECT_FALSE(CopyFileContents(source, link, false));
+            EXPECT_EQ(readFile(mine), "the user's project");
+        }
+        struct stat st {};
+        ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+        ::chmod(shared.path().c_str(), 0755);
+    }
 }

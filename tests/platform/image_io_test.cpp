@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <functional>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,6 +43,19 @@ TEST(ImageIO, FileErrorsCarryTheExpandedPathAndTheSystemText)
                                    "/rel.png\". No such file or directory");
     }
     QDir::setCurrent(cwd);
+}
+
+TEST(ImageIO, AWriteOntoANamedPipeOrADeviceIsRefusedAtOnce)
+{
+    ScratchDir dir;
+    for (const NotAFile& entry : makeNotFiles(dir.path())) {
+        try {
+            WriteFileBytes(entry.Path, {1, 2});
+            ADD_FAILURE() << entry.Path << " written";
+        } catch (const EFCreateError& e) {
+            EXPECT_EQ(e.Message(), "Cannot create file \"" + entry.Path + "\". " + entry.Text);
+        }
+    }
 }
 
 TEST(ImageIO, ReadOnlyFileCannotBeWritten)
