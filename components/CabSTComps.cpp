@@ -13,6 +13,7 @@
 #include <ctime>
 #include <utility>
 
+#include "FileOps.h"
 #include "ShellOpen.h"
 #include "SysUtils.h"
 
@@ -114,6 +115,45 @@ std::string JoinCabPath(std::initializer_list<std::string> parts)
     return text;
 }
 
+namespace {
+
+// The system error for an entry that cannot be taken as a file: a folder,
+// as on the system the interface comes from, or a named pipe, a device, a
+// socket (a pipe with no writer would hold open() for ever, and none of
+// them is a cabinet or a file to unpack into). 0 for a regular file or
+// nothing at all.
+int notAFileError(const struct stat& st)
+{
+    if (S_ISDIR(st.st_mode))
+        return EISDIR;
+    return S_ISREG(st.st_mode) ? 0 : EINVAL;
+}
+
+// Opens a file to read as every other reader does (TReadOnlyFile): without
+// waiting, and only when it is a regular file.
+int openToRead(const std::string& name)
+{
+    try {
+        const TReadOnlyFile file(name);
+        // Its own handle, never 0: handle 0 tells the library to skip a file.
+        const int f = ::fcntl(file.Handle(), F_DUPFD_CLOEXEC, 1);
+        if (f == -1)
+            recordError(errno);
+        return f;
+    } catch (const EFOpenError&) {
+        struct stat st {};
+        if (::stat(name.c_str(), &st) != 0)
+            recordError(errno);
+        else if (const int error = notAFileError(st))
+            recordError(error);
+        else
+            recordError(::access(name.c_str(), R_OK) != 0 ? errno : EIO);
+        return -1;
+    }
+}
+
+} // namespace
+
 intptr_t CabFileOpen(const std::string& name, int flags)
 {
     int oflag = O_CLOEXEC;
@@ -136,18 +176,33 @@ intptr_t CabFileOpen(const std::string& name, int flags)
     else if (create)
         oflag |= O_CREAT;
 
-    int f = ::open(name.c_str(), oflag, 0666);
-    if (f == -1) {
-        recordError(errno);
-        return -1;
-    }
-    struct stat st;
-    if (::fstat(f, &st) == 0 && S_ISDIR(st.st_mode)) {
-        // As on the system the interface comes from, a folder is not a file
-        // that can be opened.
-        ::close(f);
-        recordError(EISDIR);
-        return -1;
+    int f = -1;
+    if ((flags & 3) == FDI_O_RDONLY && !(flags & (FDI_O_CREAT | FDI_O_TRUNC))) {
+        f = openToRead(name);
+        if (f == -1)
+            return -1;
+    } else {
+        // A file to write is looked at first, and again once it is open:
+        // only a regular file (or a new one) is written.
+        struct stat st {};
+        if (::stat(name.c_str(), &st) == 0) {
+            if (const int error = notAFileError(st)) {
+                recordError(error);
+                return -1;
+            }
+        }
+        f = ::open(name.c_str(), oflag | O_NONBLOCK, 0666);
+        if (f == -1) {
+            recordError(errno);
+            return -1;
+        }
+        const int error = ::fstat(f, &st) == 0 ? notAFileError(st) : errno;
+        if (error != 0) {
+            ::close(f);
+            recordError(error);
+            return -1;
+        }
+        ::fcntl(f, F_SETFL, ::fcntl(f, F_GETFL) & ~O_NONBLOCK);
     }
     if (f == 0) {
         // Handle 0 tells the library to skip a file, so no file may get it.

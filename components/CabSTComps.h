@@ -116,7 +116,9 @@ extern int32_t LastCabOSError;
 std::string JoinCabPath(std::initializer_list<std::string> parts);
 
 // Opens a file with the C run-time open flags the cabinet library uses
-// (FDI_O_...). Returns the handle or -1, recording the system error.
+// (FDI_O_...). Returns the handle or -1, recording the system error. Only a
+// regular file (or a new one) is opened, without waiting: a folder records
+// EISDIR, a named pipe, a device or a socket EINVAL.
 intptr_t CabFileOpen(const std::string& name, int flags);
 // Gives a file the cabinet's date and time (local time, as the file's
 // modification time: there is no creation time here) and its read-only

@@ -1,8 +1,10 @@
 #include "ProfileFile.h"
 
-#include <fstream>
+#include <cstdint>
 #include <sstream>
+#include <vector>
 
+#include "FileOps.h"
 #include "SysUtils.h"
 
 namespace {
@@ -46,12 +48,16 @@ std::string StripQuotes(const std::string& value)
 
 TProfileFile::TProfileFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // Read as every other file is: a named pipe or a device under the
+    // name is refused at once, as a missing file, instead of holding up
+    // the program.
+    std::string text;
+    try {
+        const std::vector<uint8_t> bytes = TReadOnlyFile(path).ReadPrefix(SIZE_MAX);
+        text.assign(bytes.begin(), bytes.end());
+    } catch (const EFOpenError&) {
         return;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    std::string text = bytes.str();
+    }
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
         text.erase(0, 3);
 

@@ -25,7 +25,9 @@
 #include "SysUtils.h"
 #include "TestSupport.h"
 
+using testsupport::NotAFile;
 using testsupport::ScratchDir;
+using testsupport::makeNotFiles;
 using testsupport::readFile;
 using testsupport::writeFile;
 
@@ -480,6 +482,17 @@ TEST_F(CabReaderTest, FolderGivenAsCabinetIsNotFound)
     EXPECT_EQ(e.Message(), "Cabinet not found [0x0001].\r\n" + SysErrorMessage(EISDIR) + Format(" [0x%.4X].", EISDIR));
 }
 
+TEST_F(CabReaderTest, NamedPipeOrDeviceGivenAsCabinetIsRefusedAtOnce)
+{
+    TSTCabReader reader;
+    for (const NotAFile& entry : makeNotFiles(scratch_.path(), ".cab")) {
+        const ESTCabinet e = extractionError(reader, entry.Path);
+        EXPECT_EQ(e.Message(), "Cabinet not found [0x0001].\r\n" + SysErrorMessage(EINVAL) + Format(" [0x%.4X].", EINVAL))
+            << entry.Path;
+    }
+    EXPECT_TRUE(treeOf(dst_).empty());
+}
+
 TEST_F(CabReaderTest, HandlerAbortEndsTheExtraction)
 {
     TSTCabReader reader;
@@ -710,6 +723,9 @@ TEST(CabFileOpen, MapsTheRunTimeOpenFlags)
     ScratchDir scratch;
     const std::string existing = scratch.file("existing");
     const std::string missing = scratch.file("missing");
+    const std::vector<NotAFile> special = makeNotFiles(scratch.path(), "");
+    const std::string pipe = special[0].Path;
+    const std::string zero = special[1].Path;
     const struct {
         const char* what;
         std::string name;
@@ -721,6 +737,10 @@ TEST(CabFileOpen, MapsTheRunTimeOpenFlags)
         {"create new on existing", existing, FDI_O_WRONLY | FDI_O_CREAT | FDI_O_EXCL, EEXIST},
         {"truncate existing without create on missing", missing, FDI_O_WRONLY | FDI_O_TRUNC, ENOENT},
         {"open a folder", scratch.path(), FDI_O_RDONLY, EISDIR},
+        {"read a named pipe", pipe, FDI_O_RDONLY, EINVAL},
+        {"write a named pipe", pipe, FDI_O_WRONLY | FDI_O_CREAT | FDI_O_TRUNC, EINVAL},
+        {"read a device", zero, FDI_O_RDONLY, EINVAL},
+        {"write a device", zero, FDI_O_RDWR, EINVAL},
     };
     for (const auto& c : cases) {
         writeFile(existing, "0123456789");

@@ -66,6 +66,16 @@ TEST(ProfileFile, AMissingFileIsEmpty)
     EXPECT_EQ(profile.ReadString("encoding", "Western (Latin1)", "iso-8859-1", 2048), "iso-8859-1");
 }
 
+TEST(ProfileFile, ANamedPipeOrADeviceIsRefusedAtOnceAsAMissingFile)
+{
+    testsupport::ScratchDir dir;
+    for (const testsupport::NotAFile& entry : testsupport::makeNotFiles(dir.path(), ".ini")) {
+        const TProfileFile profile(entry.Path);
+        EXPECT_TRUE(profile.KeyNames("encoding", 16384).empty()) << entry.Path;
+        EXPECT_EQ(profile.ReadString("encoding", "Western (Latin1)", "iso-8859-1", 2048), "iso-8859-1");
+    }
+}
+
 TEST(StyleList, NamesAreTheCabinetsWithoutTheFinalExtension)
 {
     ScratchDir dir;
