@@ -47,11 +47,22 @@ size_t JpegHeaderEnd(const std::vector<uint8_t>& bytes)
     return 0;
 }
 
+// A file is read whole into memory (or mapped, and decoded from there):
+// one larger than any picture there is would only exhaust the memory.
+void checkPictureSize(const TReadOnlyFile& file, const std::string& path)
+{
+    if (file.Size() > kPictureFileLimit)
+        throw EFOpenError("Cannot open file \"" + ExpandFileName(path) + "\". "
+                          + "File too large (a picture file may hold at most 1 GB)");
+}
+
 } // namespace
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path)
 {
-    return TReadOnlyFile(path).ReadPrefix(SIZE_MAX);
+    const TReadOnlyFile file(path);
+    checkPictureSize(file, path);
+    return file.ReadPrefix(SIZE_MAX);
 }
 
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, TFlush flush)
@@ -131,6 +142,7 @@ void TFileBuffer::ReadFile(const std::string& path)
     path_ = path;
     tlsMapping.Faulted = 0;
     const TReadOnlyFile file(path);
+    checkPictureSize(file, path);
     const size_t size = size_t(file.Size());
     if (size == 0)
         return;
@@ -197,8 +209,10 @@ void TImageIO::ReadInfoFromFile(const std::string& path)
         const bool jpeg = FileTypeOfPicture(path, bytes.data(), bytes.size()) == TImageFileType::JPEG;
         if (const size_t end = jpeg ? JpegHeaderEnd(bytes) : 0)
             bytes.resize(end);
-        else
+        else {
+            checkPictureSize(file, path);
             bytes = file.ReadPrefix(SIZE_MAX);
+        }
     }
     params_ = CodecFor(FileTypeOfPicture(path, bytes.data(), bytes.size())).ReadInfo(bytes.data(), bytes.size());
 }

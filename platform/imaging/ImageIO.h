@@ -12,9 +12,15 @@
 #include "FileOps.h"
 #include "ImageCodec.h"
 
-// The whole file, as large as it was when opened; only a regular file is
-// read (TReadOnlyFile). Raises EFOpenError "Cannot open file "PATH". TEXT"
-// with the expanded path and the system's text.
+// The largest picture file read: no picture there is comes near it, and a
+// larger file read whole would only exhaust the memory.
+inline constexpr uint64_t kPictureFileLimit = uint64_t(1) << 30;
+
+// The whole file, as large as it was when opened; only a regular file of
+// at most kPictureFileLimit bytes is read (TReadOnlyFile). Raises
+// EFOpenError "Cannot open file "PATH". TEXT" with the expanded path and the
+// system's text, or for a larger file "File too large (a picture file may
+// hold at most 1 GB)".
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 // Creates or replaces the file with the bytes; an existing file is replaced
 // as a whole (ReplaceFileContents), so a failed write leaves it as it was.
@@ -39,7 +45,8 @@ public:
     TFileBuffer& operator=(const TFileBuffer&) = delete;
 
     // Replaces the content by the file's. Raises EFOpenError as
-    // ReadFileBytes does; the content is then empty.
+    // ReadFileBytes does, a file too large included; the content is then
+    // empty.
     void ReadFile(const std::string& path);
     const uint8_t* Data() const { return data_; }
     size_t Size() const { return size_; }

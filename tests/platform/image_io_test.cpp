@@ -45,6 +45,36 @@ TEST(ImageIO, FileErrorsCarryTheExpandedPathAndTheSystemText)
     QDir::setCurrent(cwd);
 }
 
+TEST(ImageIO, APictureFileLargerThanAnyPictureIsRefusedBeforeItIsRead)
+{
+    ScratchDir dir;
+    // Sparse: it takes no room on the disk, but a read of it all would take
+    // a gigabyte of memory.
+    const std::string big = dir.file("big.jpg");
+    writeFile(big, "");
+    ASSERT_EQ(::truncate(big.c_str(), off_t(kPictureFileLimit + 1)), 0);
+    const std::string expected =
+        "Cannot open file \"" + big + "\". File too large (a picture file may hold at most 1 GB)";
+    const std::vector<std::pair<const char*, std::function<void()>>> reads = {
+        {"ReadFileBytes", [&] { ReadFileBytes(big); }},
+        {"TFileBuffer", [&] { TFileBuffer().ReadFile(big); }},
+        {"LoadFromFile", [&] { TBitmap b; TImageIO(b).LoadFromFile(big); }},
+        {"ReadInfoFromFile", [&] { TBitmap b; TImageIO(b).ReadInfoFromFile(big); }},
+    };
+    for (const auto& [what, read] : reads) {
+        SCOPED_TRACE(what);
+        try {
+            read();
+            ADD_FAILURE() << "read";
+        } catch (const EFOpenError& e) {
+            EXPECT_EQ(e.Message(), expected);
+        }
+    }
+    // A smaller one is read as usual.
+    ASSERT_EQ(::truncate(big.c_str(), 4096), 0);
+    EXPECT_EQ(ReadFileBytes(big).size(), 4096u);
+}
+
 TEST(ImageIO, AWriteOntoANamedPipeOrADeviceIsRefusedAtOnce)
 {
     ScratchDir dir;
