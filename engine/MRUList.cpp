@@ -1,9 +1,12 @@
 #include "MRUList.h"
 
+#include "ElIniFile.h"
 #include "SysUtils.h"
 
 void TMRUList::Add(const std::string& path)
 {
+    if (!TElIniFile::CanKeepValue(path))
+        return;
     items_.insert(items_.begin(), path);
     if (items_.size() > size_t(kMaxItems))
         items_.resize(kMaxItems);
@@ -11,7 +14,7 @@ void TMRUList::Add(const std::string& path)
 
 void TMRUList::Append(const std::string& path)
 {
-    if (items_.size() < size_t(kMaxItems))
+    if (items_.size() < size_t(kMaxItems) && TElIniFile::CanKeepValue(path))
         items_.push_back(path);
 }
 

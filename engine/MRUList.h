@@ -1,6 +1,9 @@
 #pragma once
 // The recent-projects list: at most four paths, newest first. Inserting
-// does not look for an equal entry, so one path can stand twice.
+// does not look for an equal entry, so one path can stand twice. A path
+// that the settings file could not keep (a name holding a line break,
+// legal on Linux) is never taken in: the list is saved with the settings
+// and must read back as it was.
 
 #include <string>
 #include <vector>

@@ -108,8 +108,17 @@ void SaveWindowSettings(TElIniFile& store, const TWindowPlacement& placement, co
     store.WriteInteger("Position", "Top", placement.Top);
     store.WriteInteger("Position", "MView", placement.MView);
     store.WriteInteger("Position", "LView", placement.LView);
-    store.WriteInteger("MRU", "Count", int(recent.size()));
-    for (size_t n = 0; n < recent.size(); ++n)
-        store.WriteString("MRU", std::to_string(n), recent[n]);
+    // Count always matches the entries: a path that the file could not
+    // keep is left out before anything is written (a write refused half way
+    // would leave a Count promising entries that are not there), and
+    // entries of a longer earlier list go.
+    std::vector<std::string> kept;
+    for (const std::string& path : recent)
+        if (TElIniFile::CanKeepValue(path) && kept.size() < size_t(TMRUList::kMaxItems))
+            kept.push_back(path);
+    store.ClearKey("MRU");
+    store.WriteInteger("MRU", "Count", int(kept.size()));
+    for (size_t n = 0; n < kept.size(); ++n)
+        store.WriteString("MRU", std::to_string(n), kept[n]);
     store.Save();
 }

@@ -32,4 +32,6 @@ void LoadProgramOptions(TElIniFile& store, bool& renameFiles, bool& clearFolder)
 // Writes the two options and saves the file.
 void SaveProgramOptions(TElIniFile& store, bool renameFiles, bool clearFolder);
 // Writes place, size, panes and the recent projects and saves the file.
+// The recent list is written whole, Count matching its entries; a path the
+// file could not keep is left out.
 void SaveWindowSettings(TElIniFile& store, const TWindowPlacement& placement, const std::vector<std::string>& recent);

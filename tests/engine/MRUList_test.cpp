@@ -92,3 +92,41 @@ TEST(RecentProjects, ACountOfTwoThousandMillionDoesNotHoldUpTheStart)
         },
         ::testing::ExitedWithCode(0), "");
 }
+
+TEST(RecentProjects, APathTheSettingsCannotKeepStaysOutAndVaIniReadsBackWhole)
+{
+    // Legal Linux names that would end their line in the file.
+    const std::string torn = "/p/IMG\r\n[Position]\r\nWidth=9999\r\n.vas";
+    const std::string lf = "/p/two\nlines.vas";
+    TMRUList list;
+    for (const std::string& path : {std::string("/p/a.vas"), torn, std::string("/p/b.vas"), lf})
+        list.Add(path);
+    list.Append(lf);
+    EXPECT_EQ(list.Items(), (std::vector<std::string>{"/p/b.vas", "/p/a.vas"}));
+
+    testsupport::ScratchDir dir;
+    const std::string savedFolder = SettingsFolder;
+    SettingsFolder = dir.path() + "/";
+    {
+        // An earlier, longer list: its entries beyond the new one go.
+        TElIniFile store;
+        store.LazyWrite = false;
+        SaveWindowSettings(store, TWindowPlacement{}, {"/p/1.vas", "/p/2.vas", "/p/3.vas", "/p/4.vas"});
+    }
+    TElIniFile store;
+    store.LazyWrite = false;
+    TWindowPlacement placement;
+    placement.Width = 700;
+    EXPECT_NO_THROW(SaveWindowSettings(store, placement, {"/p/c.vas", lf, torn, "/p/d.vas"}));
+
+    TElIniFile reopened;
+    reopened.LazyWrite = false;
+    TWindowPlacement readPlacement;
+    std::vector<std::string> recent;
+    ASSERT_TRUE(LoadWindowSettings(reopened, readPlacement, recent));
+    EXPECT_EQ(recent, (std::vector<std::string>{"/p/c.vas", "/p/d.vas"}));
+    EXPECT_EQ(readPlacement.Width, 700);
+    EXPECT_EQ(reopened.ReadInteger("MRU", "Count", -1), 2);
+    EXPECT_EQ(reopened.ReadSection("MRU"), (std::vector<std::string>{"Count", "0", "1"}));
+    SettingsFolder = savedFolder;
+}
