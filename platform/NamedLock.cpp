@@ -93,14 +93,45 @@ std::string safeFileName(const std::string& name)
 
 } // namespace
 
+namespace {
+
+// Makes the folder when it is missing (with its parents, private when new)
+// and tells whether it is ours alone: a folder itself, not a link, owned
+// by us, that only we may enter. In a folder everyone may write (/tmp)
+// another user can make it first, and fill it with lock files or links
+// of their choosing.
+bool privateFolder(const std::string& path)
+{
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        ::mkdir(path.substr(0, slash).c_str(), 0700);
+    ::mkdir(path.c_str(), 0700);
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()
+           && (st.st_mode & 07777) == 0700;
+}
+
+} // namespace
+
+std::string TNamedLock::LockFolderIn(const std::string& runtimeFolder, const std::string& homeFolder)
+{
+    const std::string base = runtimeFolder.empty() ? "/tmp" : runtimeFolder;
+    const std::string shared = base + "/vantelo-locks-" + std::to_string(::getuid());
+    if (privateFolder(shared))
+        return shared;
+    if (!homeFolder.empty()) {
+        const std::string own = homeFolder + "/.cache/vantelo-locks";
+        if (privateFolder(own))
+            return own;
+    }
+    return std::string();
+}
+
 std::string TNamedLock::LockFolder()
 {
     static const std::string folder = [] {
         const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        std::string base = (runtime && *runtime) ? std::string(runtime) : "/tmp";
-        std::string dir = base + "/vantelo-locks-" + std::to_string(::getuid());
-        ::mkdir(dir.c_str(), 0700);
-        return dir;
+        const char* home = std::getenv("HOME");
+        return LockFolderIn(runtime ? runtime : "", home ? home : "");
     }();
     return folder;
 }
@@ -110,7 +141,10 @@ TNamedLock::~TNamedLock() { Close(); }
 bool TNamedLock::Open(const std::string& name)
 {
     Close();
-    const std::string path = LockFolder() + "/" + safeFileName(name);
+    const std::string folder = LockFolder();
+    if (folder.empty())
+        return false;
+    const std::string path = folder + "/" + safeFileName(name);
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd_ < 0)
         return false;

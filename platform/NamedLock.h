@@ -1,6 +1,7 @@
 #pragma once
 // A system-wide lock known by its name, shared by threads and processes:
-// an exclusive flock on a per-name lock file in the user's runtime folder.
+// an exclusive flock on a per-name lock file in a folder of the user's own
+// (see LockFolderIn).
 // Every open is its own open file, so two openers exclude each other even
 // in one process; a holder that dies releases its lock with its process,
 // and a thread that ends releases what it still holds. Like a kernel mutex
@@ -32,8 +33,15 @@ public:
     // Closes the lock file; a held lock is kept by the thread (see above).
     void Close();
 
-    // The folder holding the lock files.
+    // The folder holding the lock files: LockFolderIn for XDG_RUNTIME_DIR
+    // and HOME, chosen once.
     static std::string LockFolder();
+    // runtimeFolder (or /tmp when it is empty) + "/vantelo-locks-UID",
+    // made when missing; taken only when it is a folder, not a link, owned
+    // by this user with mode 0700. Otherwise homeFolder +
+    // "/.cache/vantelo-locks", on the same terms. Empty when neither is
+    // ours: no lock opens then.
+    static std::string LockFolderIn(const std::string& runtimeFolder, const std::string& homeFolder);
 
 private:
     int fd_ = -1;

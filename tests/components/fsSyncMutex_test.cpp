@@ -2,14 +2,18 @@
 
 #include <QProcess>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <functional>
 #include <chrono>
 #include <thread>
 #include <vector>
 
 #include "NamedLock.h"
+#include "TestSupport.h"
 #include "fsSyncMutex.h"
 
 namespace {
@@ -204,4 +208,95 @@ TEST(SyncMutex, SecondProcessHoldsTheLockUntilKilled)
     ASSERT_TRUE(probe.Open(name));
     EXPECT_EQ(probe.Wait(0u), TNamedLock::TWaitResult::Obtained);
     probe.Release();
+}
+
+namespace {
+
+mode_t modeOf(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
+}
+
+} // namespace
+
+TEST(TNamedLock, ALockFolderMadeBeforeUsByAnyoneElseIsNotUsed)
+{
+    // Without a runtime folder the locks went to a folder of a fixed name
+    // in a folder everyone may write; here one that anyone may enter was
+    // made there first.
+    testsupport::ScratchDir shared;
+    testsupport::ScratchDir home;
+    const std::string planted = shared.path() + "/vantelo-locks-" + std::to_string(::getuid());
+    ASSERT_EQ(::mkdir(planted.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(planted.c_str(), 0777), 0);
+    const std::string own = home.path() + "/.cache/vantelo-locks";
+    // The folder is chosen once per process: a fresh one chooses here.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ::setenv("XDG_RUNTIME_DIR", shared.path().c_str(), 1);
+            ::setenv("HOME", home.path().c_str(), 1);
+            TNamedLock lock;
+            const bool opened = lock.Open("VanteloAlbum");
+            const bool plantedUnused = testsupport::folderEntries(planted).empty();
+            std::_Exit(TNamedLock::LockFolder() == own && opened && plantedUnused && (modeOf(own) & 07777) == 0700
+                           ? 0
+                           : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(TNamedLock, TheLockFolderIsOursAloneOrAnotherOneIsTaken)
+{
+    const bool superuser = ::geteuid() == 0;
+    struct FolderCase {
+        const char* what;
+        bool needsSuperuser;  // only the superuser can give a folder away
+        // Prepares what stands at the name in the shared folder.
+        std::function<void(const std::string& name, const std::string& elsewhere)> prepare;
+        bool taken;
+    };
+    const FolderCase cases[] = {
+        {"missing: made private", false, [](const std::string&, const std::string&) {}, true},
+        {"ours and private", false, [](const std::string& n, const std::string&) { ::mkdir(n.c_str(), 0700); }, true},
+        {"anyone may enter", false,
+         [](const std::string& n, const std::string&) {
+             ::mkdir(n.c_str(), 0755);
+             ::chmod(n.c_str(), 0755);
+         },
+         false},
+        {"a link to a private folder", false,
+         [](const std::string& n, const std::string& elsewhere) {
+             ::mkdir(elsewhere.c_str(), 0700);
+             ::symlink(elsewhere.c_str(), n.c_str());
+         },
+         false},
+        {"a plain file", false, [](const std::string& n, const std::string&) { testsupport::writeFile(n, ""); },
+         false},
+        {"another user's", true,
+         [](const std::string& n, const std::string&) {
+             ::mkdir(n.c_str(), 0700);
+             ::chown(n.c_str(), 4321, 4321);
+         },
+         false},
+    };
+    for (const FolderCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsSuperuser && !superuser)
+            continue;
+        testsupport::ScratchDir shared;
+        testsupport::ScratchDir home;
+        const std::string name = shared.path() + "/vantelo-locks-" + std::to_string(::getuid());
+        c.prepare(name, shared.path() + "/elsewhere");
+        const std::string own = home.path() + "/.cache/vantelo-locks";
+        const std::string chosen = TNamedLock::LockFolderIn(shared.path(), home.path());
+        EXPECT_EQ(chosen, c.taken ? name : own);
+        EXPECT_EQ(modeOf(chosen) & (S_IFMT | 07777), S_IFDIR | 0700);
+        // The fallback is held to the same terms; with neither, no folder.
+        if (!c.taken) {
+            ASSERT_EQ(::chmod(own.c_str(), 0777), 0);
+            EXPECT_EQ(TNamedLock::LockFolderIn(shared.path(), home.path()), "");
+        }
+    }
 }
