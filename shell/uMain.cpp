@@ -26,6 +26,7 @@
 #include "ProgramSettings.h"
 #include "ProjectLifecycle.h"
 #include "Publisher.h"
+#include "ScreenFit.h"
 #include "SearchInfo.h"
 #include "StatusBar.h"
 #include "SysInfo.h"
@@ -427,8 +428,12 @@ TWindowPlacement TVanteloAlbum::CurrentPlacement() const
 
 void TVanteloAlbum::ApplyPlacement(const TWindowPlacement& placement)
 {
-    resize(placement.Width, placement.Height);
-    move(placement.Left, placement.Top);
+    // The saved place may be on a screen that is gone, or larger than the
+    // screen there is now.
+    const QRect fitted = FitOnScreen(QRect(placement.Left, placement.Top, placement.Width, placement.Height),
+                                     AvailableScreenAreas());
+    resize(fitted.size());
+    move(fitted.topLeft());
     QList<int> horizontal = ui->s1->sizes();
     const int restH = std::max(0, horizontal.value(0) + horizontal.value(1) - placement.LView);
     ui->s1->setSizes({placement.LView, restH});

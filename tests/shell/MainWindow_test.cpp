@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -156,6 +158,27 @@ TEST_F(MainWindowTest, SettingsFileGivesPlacePanesAndRecentProjects)
     EXPECT_EQ(window->tbxMRU().Items(), (std::vector<std::string>{"/p/a.vas", "/p/c.vas"}));
     EXPECT_TRUE(window->FRenameFiles);
     EXPECT_FALSE(window->FClearFolder);
+}
+
+TEST_F(MainWindowTest, APlaceSavedOnAScreenThatIsGoneComesBackOnTheScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        const char* what;
+        std::string position;
+    } cases[] = {
+        {"beyond the screen, larger than it",
+         crlfLines({"[Position]", "Left=" + std::to_string(area.right() + 4000), "Top=" + std::to_string(area.bottom() + 3000),
+                    "Width=" + std::to_string(area.width() * 3), "Height=" + std::to_string(area.height() * 2)})},
+        {"above and left of it", crlfLines({"[Position]", "Left=-5000", "Top=-3000", "Width=500", "Height=400"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteSettings(c.position);
+        auto window = MakeWindow();
+        EXPECT_TRUE(area.contains(QRect(window->pos(), window->size())))
+            << window->x() << "," << window->y() << " " << window->width() << "x" << window->height();
+    }
 }
 
 TEST_F(MainWindowTest, RecentListKeepsTheFirstFourNonBlankEntries)
