@@ -2,6 +2,9 @@
 
 #include <QMessageBox>
 
+#include <cerrno>
+#include <sys/stat.h>
+
 #include "Dialogs.h"
 #include "FileOps.h"
 #include "PrjConst.h"
@@ -46,6 +49,14 @@ bool TPictureAdmission::Admit(const std::string& path)
     // The window holds names as Unicode text: bytes that are not UTF-8
     // would name another file on their way back.
     if (!ProjectFileKeepsPath(path) || Q(path).toStdString() != path) {
+        leftOut_.push_back({path, Reason::Name});
+        return false;
+    }
+    // A name whose bytes were not UTF-8 reaches us from a dialog or a drop
+    // already decoded, each wrong byte turned into U+FFFD: there is no file
+    // of that name, and its name is the reason.
+    struct stat st {};
+    if (path.find("\xEF\xBF\xBD") != std::string::npos && ::lstat(path.c_str(), &st) != 0 && errno == ENOENT) {
         leftOut_.push_back({path, Reason::Name});
         return false;
     }

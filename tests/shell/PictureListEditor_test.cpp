@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QDropEvent>
+#include <QFile>
 #include <QMenu>
 #include <QMimeData>
 #include <QUrl>
@@ -264,6 +265,44 @@ TEST_F(PictureListEditorTest, EveryAddTakesOnlyRegularFilesWithKeepableNamesAndT
         EXPECT_EQ(lines, (QStringList{kTornLine, kPipeLine, kDeviceLine}));
         EXPECT_TRUE(dialogs.errors.empty());
         EXPECT_TRUE(ui().aStart->isEnabled());
+    }
+}
+
+TEST_F(PictureListEditorTest, ANameThatIsNotUtf8IsLeftOutForItsName)
+{
+    // A legal Linux name in Latin-1: the dialogs and drops hand it over
+    // decoded, the wrong byte turned into U+FFFD.
+    const std::string folder = home.file("latin1");
+    ForceDirectories(folder);
+    const std::string raw = folder + "/caf\xE9.jpg";
+    testsupport::WriteJpeg(raw, testsupport::PhotoLike(64, 48));
+    const QString offered = QFile::decodeName(QByteArray::fromStdString(raw));
+    const QString line = QString::fromUtf8("caf\xEF\xBF\xBD.jpg: its name holds a line break or another character "
+                                           "that a project file cannot keep");
+    const struct {
+        const char* how;
+        std::function<void()> add;
+    } rows[] = {
+        {"add folder",
+         [&] {
+             dialogs.folders.push_back(QString::fromStdString(folder));
+             ui().aAddFolder->trigger();
+         }},
+        {"add files",
+         [&] {
+             dialogs.openFiles.push_back({offered});
+             ui().aAddFiles->trigger();
+         }},
+        {"drop", [&] { Drop({offered}); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.how);
+        window->FillThumbnailView({});
+        dialogs.asked.clear();
+        row.add();
+        EXPECT_EQ(view().ImageCount(), 0);
+        ASSERT_EQ(dialogs.asked.size(), 1u);
+        EXPECT_EQ(dialogs.asked[0].text.toStdString(), (kLeftOutHeading + QLatin1Char('\n') + line).toStdString());
     }
 }
 
