@@ -20,8 +20,12 @@ bool TurnPictureFile(const std::string& path, TTurnDirection direction, std::str
         // quarter turn counter-clockwise.
         const TJpegTransform transform =
             direction == TTurnDirection::Left ? TJpegTransform::Rotate270 : TJpegTransform::Rotate90;
-        std::vector<uint8_t> turned = TransformJpeg(ReadFileBytes(path), transform);
-        ResetJpegFileExifOrientation(turned);
+        const std::vector<uint8_t> bytes = ReadFileBytes(path);
+        std::vector<uint8_t> turned = ReadingPictureFile(path, [&] {
+            std::vector<uint8_t> result = TransformJpeg(bytes, transform);
+            ResetJpegFileExifOrientation(result);
+            return result;
+        });
         WriteFileBytes(path, turned);
         return true;
     }

@@ -91,11 +91,12 @@ bool SaveSearchInfoToFile(const std::string& path, const std::string& name, cons
     if (type == TImageFileType::JPEG) {
         // Only the IPTC block changes: a new encoding would lose quality.
         const std::vector<uint8_t> bytes = ReadFileBytes(path);
-        TIPTCList list = CodecFor(type).ReadInfo(bytes.data(), bytes.size()).Meta.IPTC;
+        TIPTCList list =
+            ReadingPictureFile(path, [&] { return CodecFor(type).ReadInfo(bytes.data(), bytes.size()).Meta.IPTC; });
         if (blank)
             return false;
         StoreSearchInfo(list, name, keywords, category);
-        WriteFileBytes(path, ReplaceJpegIPTC(bytes, list));
+        WriteFileBytes(path, ReadingPictureFile(path, [&] { return ReplaceJpegIPTC(bytes, list); }));
         return true;
     }
     TBitmap bitmap;

@@ -56,7 +56,6 @@ void TReszeThread::WriteUnderLock(const std::vector<TOutFile>& files)
 
 void TReszeThread::ProcessPicture(int32_t index, TFileBuffer& buffer)
 {
-    TVAProperties& s = FProps.AlbumSettings;
     std::string source;
     {
         // Only the mapping of the file's bytes is made under the lock.
@@ -64,6 +63,14 @@ void TReszeThread::ProcessPicture(int32_t index, TFileBuffer& buffer)
         source = FProps.FileList->at(size_t(index));
         buffer.ReadFile(source);
     }
+    // Of the hundreds of pictures a run publishes, the error names the one
+    // it was met in.
+    ReadingPictureFile(source, [&] { PublishPicture(source, buffer); });
+}
+
+void TReszeThread::PublishPicture(const std::string& source, TFileBuffer& buffer)
+{
+    TVAProperties& s = FProps.AlbumSettings;
     const uint8_t* const bytes = buffer.Data();
     const size_t byteCount = buffer.Size();
     const TImageFileType type = FileTypeOfPicture(source, bytes, byteCount);

@@ -26,6 +26,10 @@ constexpr uint64_t kMaxPixels = 200'000'000;
 class EImageError : public Exception {
 public:
     using Exception::Exception;
+    // Puts the expanded path of the picture file the error was met in
+    // before the text: ""PATH": TEXT". A text that begins so already is
+    // left as it is.
+    void NameFile(const std::string& path);
 };
 
 // A JPEG marker segment kept from a source picture: APPn (0xE0 to 0xEF) or

@@ -110,6 +110,13 @@ TImageFileType FileTypeOfPicture(const std::string& path, const uint8_t* data, s
     return weak != TImageFileType::Unknown ? weak : named;
 }
 
+void EImageError::NameFile(const std::string& path)
+{
+    const std::string prefix = "\"" + ExpandFileName(path) + "\": ";
+    if (Message().compare(0, prefix.size(), prefix) != 0)
+        SetMessage(prefix + Message());
+}
+
 TPictureInfo TUnreadableCodec::ReadInfo(const uint8_t*, size_t) const
 {
     throw EImageError(std::string(name_) + " pictures cannot be read by this program");

@@ -185,7 +185,8 @@ TImageFileType FileTypeOfFile(const std::string& path)
 void TImageIO::LoadFromFile(const std::string& path, const TDecodeRequest& request)
 {
     const std::vector<uint8_t> bytes = ReadFileBytes(path);
-    LoadFromBuffer(bytes, FileTypeOfPicture(path, bytes.data(), bytes.size()), request);
+    ReadingPictureFile(path,
+                       [&] { LoadFromBuffer(bytes, FileTypeOfPicture(path, bytes.data(), bytes.size()), request); });
 }
 
 void TImageIO::LoadFromBuffer(const std::vector<uint8_t>& bytes, TImageFileType type, const TDecodeRequest& request)
@@ -214,7 +215,9 @@ void TImageIO::ReadInfoFromFile(const std::string& path)
             bytes = file.ReadPrefix(SIZE_MAX);
         }
     }
-    params_ = CodecFor(FileTypeOfPicture(path, bytes.data(), bytes.size())).ReadInfo(bytes.data(), bytes.size());
+    params_ = ReadingPictureFile(path, [&] {
+        return CodecFor(FileTypeOfPicture(path, bytes.data(), bytes.size())).ReadInfo(bytes.data(), bytes.size());
+    });
 }
 
 bool TImageIO::SaveToFile(const std::string& path) const
@@ -222,7 +225,7 @@ bool TImageIO::SaveToFile(const std::string& path) const
     const TImageCodec& codec = CodecFor(FileTypeOfPath(path));
     if (!codec.CanWrite())
         return false;
-    WriteFileBytes(path, codec.Encode(bitmap_, params_.Meta));
+    WriteFileBytes(path, ReadingPictureFile(path, [&] { return codec.Encode(bitmap_, params_.Meta); }));
     return true;
 }
 

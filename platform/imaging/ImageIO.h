@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FileOps.h"
@@ -27,6 +28,23 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path);
 // Raises EFCreateError "Cannot create file "PATH". TEXT" in the same form.
 // A file that can be made again any time may skip the flush to disk.
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, TFlush flush = TFlush::ToDisk);
+
+// Runs step, which works on the picture of the file at path (decodes its
+// bytes, reads its facts, turns its data, encodes it for writing back) and
+// returns what step returns. A picture error that step raises names the
+// file (EImageError::NameFile): among many pictures the user must learn
+// which one is damaged. Errors of the file itself name it already and pass
+// as they are.
+template <typename Step>
+decltype(auto) ReadingPictureFile(const std::string& path, Step&& step)
+{
+    try {
+        return std::forward<Step>(step)();
+    } catch (EImageError& e) {
+        e.NameFile(path);
+        throw;
+    }
+}
 
 // The bytes of one picture file after another, mapped into memory from the
 // system's file cache rather than copied: the mapping is made (and the

@@ -57,5 +57,6 @@ std::vector<uint8_t> TransformJpeg(const std::vector<uint8_t>& jpeg, TJpegTransf
 
 void TransformJpegFile(const std::string& path, TJpegTransform transform)
 {
-    WriteFileBytes(path, TransformJpeg(ReadFileBytes(path), transform));
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    WriteFileBytes(path, ReadingPictureFile(path, [&] { return TransformJpeg(bytes, transform); }));
 }

@@ -251,6 +251,40 @@ TEST(SearchInfo, FilesThatCannotBeReadRaiseTheirError)
     EXPECT_EQ(readFile(dir.file("bad.jpg")), "not a picture");
 }
 
+// Saving or searching among many pictures, the user must learn which one
+// is damaged.
+TEST(SearchInfo, APictureThatCannotBeReadIsNamedInTheError)
+{
+    ScratchDir dir;
+    const std::string jpeg = dir.file("text.jpg");
+    writeFile(jpeg, "this is no picture");
+    const std::string tiff = dir.file("text.tif");
+    writeFile(tiff, "this is no picture");
+    const struct {
+        std::string path;
+        std::string message;
+    } rows[] = {
+        {jpeg, "\"" + jpeg + "\": Damaged JPEG picture: Not a JPEG file: starts with 0x74 0x68"},
+        {tiff, "\"" + tiff + "\": Cannot read TIFF picture: "},
+    };
+    for (const auto& row : rows) {
+        for (const bool save : {true, false}) {
+            SCOPED_TRACE(row.path + (save ? " saved" : " read"));
+            try {
+                std::string name, keywords, category;
+                if (save)
+                    SaveSearchInfoToFile(row.path, "a", "", "");
+                else
+                    ReadSearchInfo(row.path, name, keywords, category);
+                ADD_FAILURE() << "no error";
+            } catch (const EImageError& e) {
+                EXPECT_EQ(e.Message().rfind(row.message, 0), 0u) << e.Message();
+            }
+            EXPECT_EQ(readFile(row.path), "this is no picture");
+        }
+    }
+}
+
 TEST(SearchInfo, AWriteThatFailsHalfWayLeavesThePictureWhole)
 {
     ScratchDir dir;

@@ -156,6 +156,86 @@ TEST(ImageIO, AFailedLoadKeepsThePictureAndItsParameters)
     EXPECT_EQ(io.Params().Width, 20);
 }
 
+// Among many pictures the user must learn which one is damaged: an error
+// met while reading a picture file names that file, before the reader's
+// own text. Decoding memory names none.
+TEST(ImageIO, APictureErrorNamesTheFileItCameFrom)
+{
+    ScratchDir dir;
+    WriteJpeg(dir.file("whole.jpg"), PhotoLike(256, 192));
+    const std::string whole = readFile(dir.file("whole.jpg"));
+    writeFile(dir.file("cut.jpg"), whole.substr(0, whole.size() / 2));
+    writeFile(dir.file("text.jpg"), "this is no picture");
+    writeFile(dir.file("text.png"), "this is no picture");
+    writeFile(dir.file("empty.jpg"), "");
+    QDir().mkpath(QString::fromStdString(dir.file("sub")));
+    // The path as given, and a relative one that the message shows in full.
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(dir.path()));
+    const std::string shown = QDir::current().canonicalPath().toStdString() + "/";
+    const struct {
+        std::string path;
+        std::string message;
+    } rows[] = {
+        {dir.file("cut.jpg"), "\"" + dir.file("cut.jpg") + "\": Damaged JPEG picture: Premature end of JPEG file"},
+        {dir.file("text.jpg"),
+         "\"" + dir.file("text.jpg") + "\": Damaged JPEG picture: Not a JPEG file: starts with 0x74 0x68"},
+        {"sub/../text.jpg", "\"" + shown + "text.jpg\": Damaged JPEG picture: Not a JPEG file: starts with 0x74 0x68"},
+        {dir.file("empty.jpg"), "\"" + dir.file("empty.jpg") + "\": Damaged JPEG picture: Empty input file"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        TBitmap bitmap;
+        TImageIO io(bitmap);
+        for (const bool pixels : {true, false}) {
+            try {
+                if (pixels)
+                    io.LoadFromFile(row.path);
+                else
+                    io.ReadInfoFromFile(row.path);
+                if (pixels || row.path.find("cut") == std::string::npos)
+                    ADD_FAILURE() << "no error";
+            } catch (const EImageError& e) {
+                EXPECT_EQ(e.Message(), row.message);
+            }
+        }
+    }
+    QDir::setCurrent(cwd);
+
+    // Whatever the reader, one form.
+    TBitmap bitmap;
+    TImageIO io(bitmap);
+    try {
+        io.LoadFromFile(dir.file("text.png"));
+        FAIL();
+    } catch (const EImageError& e) {
+        EXPECT_EQ(e.Message().rfind("\"" + dir.file("text.png") + "\": Cannot read ", 0), 0u) << e.Message();
+    }
+    // An error that names the file already is not given the name twice.
+    try {
+        io.LoadFromFile(dir.file("gone.jpg"));
+        FAIL();
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.Message(), "Cannot open file \"" + dir.file("gone.jpg") + "\". No such file or directory");
+    }
+    // Memory has no file name.
+    try {
+        io.LoadFromBuffer(ToBytes("this is no picture"), TImageFileType::JPEG);
+        FAIL();
+    } catch (const EImageError& e) {
+        EXPECT_EQ(e.Message(), "Damaged JPEG picture: Not a JPEG file: starts with 0x74 0x68");
+    }
+    // Writing a picture back names the file it was for.
+    TBitmap empty;
+    TImageIO out(empty);
+    try {
+        out.SaveToFile(dir.file("out.jpg"));
+        FAIL();
+    } catch (const EImageError& e) {
+        EXPECT_EQ(e.Message(), "\"" + dir.file("out.jpg") + "\": Cannot write JPEG picture: the picture is empty");
+    }
+}
+
 TEST(ImageIO, AFileBufferHoldsExactlyTheLastFileRead)
 {
     ScratchDir dir;

@@ -92,7 +92,7 @@ TEST(JpegTransform, FailedTurnRestoresTheOldFile)
         TransformJpegFile(file, TJpegTransform::Rotate90);
         FAIL() << "a damaged picture was turned";
     } catch (const EImageError& e) {
-        EXPECT_EQ(e.Message(), "Damaged JPEG picture: Premature end of JPEG file");
+        EXPECT_EQ(e.Message(), "\"" + file + "\": Damaged JPEG picture: Premature end of JPEG file");
     }
     EXPECT_EQ(readFile(file), damaged);
     EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"d.jpg", "d.ppm"}));

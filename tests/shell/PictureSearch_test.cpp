@@ -445,7 +445,9 @@ TEST_F(PictureSearchTest, ADamagedPictureEndsTheSearchInOrder)
     ui().aSearch->trigger();
 
     ASSERT_EQ(dialogs.errors.size(), 1u);
-    EXPECT_FALSE(dialogs.errors[0].isEmpty());
+    // Among all the pictures searched, the one that is damaged.
+    EXPECT_EQ(dialogs.errors[0].toStdString(),
+              "\"" + root + "/b_damaged.jpg\": Damaged JPEG picture: Not a JPEG file: starts with 0x6e 0x6f");
     // What was found stays; a new search can start.
     EXPECT_EQ(Results(), std::vector<std::string>{"a.jpg"});
     EXPECT_TRUE(ui().aSearch->isEnabled());

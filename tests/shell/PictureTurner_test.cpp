@@ -224,6 +224,25 @@ TEST_F(PictureTurnerTest, APictureThatCannotBeLoadedIsNeverWrittenOver)
     EXPECT_EQ(ui().ie->Bitmap().Height, 64);
 }
 
+// Among many selected pictures, the error box says which one is damaged.
+TEST_F(PictureTurnerTest, TheErrorBoxNamesTheDamagedPicture)
+{
+    const auto files = Pictures({"a.jpg", "b.jpg", "c.jpg"});
+    writeFile(files[1], "this is no picture");
+    const std::string expected = "\"" + files[1] + "\": Damaged JPEG picture: Not a JPEG file: starts with 0x74 0x68";
+    Select({0, 1, 2});
+    ui().aRotateLeft->trigger();
+    ASSERT_EQ(dialogs.errors.size(), 1u);
+    EXPECT_EQ(dialogs.errors[0].toStdString(), expected);
+
+    Select({1, 2});
+    window->findChild<QLineEdit*>(QStringLiteral("FInfoNameEdit"))->setText(QStringLiteral("Beach"));
+    emit ui().rv->Jump(2);
+    ASSERT_EQ(dialogs.errors.size(), 2u);
+    EXPECT_EQ(dialogs.errors[1].toStdString(), expected);
+    EXPECT_EQ(readFile(files[1]), "this is no picture");
+}
+
 TEST_F(PictureTurnerTest, PicturesLeftAsTheyAreAreNamedInOneMessage)
 {
     const auto files = Pictures({"a.png", "b.jpg"});
