@@ -66,15 +66,27 @@ void SetRadio(QAbstractButton* button, bool on)
 
 } // namespace
 
+int FindListItem(const QComboBox* box, const QString& name)
+{
+    // Two items may differ only in letter case ("upper" and "UPPER" are two
+    // styles): the one spelt exactly so wins.
+    int folded = -1;
+    for (int i = 0; i < box->count(); ++i) {
+        const QString item = box->itemText(i);
+        if (item == name)
+            return i;
+        if (folded < 0 && item.compare(name, Qt::CaseInsensitive) == 0)
+            folded = i;
+    }
+    return folded;
+}
+
 void SelectListItem(QComboBox* box, const QString& name)
 {
-    for (int i = 0; i < box->count(); ++i)
-        if (box->itemText(i).compare(name, Qt::CaseInsensitive) == 0) {
-            box->setCurrentIndex(i);
-            return;
-        }
-    box->setCurrentIndex(-1);
-    box->setEditText(QString());
+    const int index = FindListItem(box, name);
+    box->setCurrentIndex(index);
+    if (index < 0)
+        box->setEditText(QString());
 }
 
 TfSettings::TfSettings(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::TfSettings>())
@@ -263,9 +275,10 @@ void TfSettings::ValidateSettings()
     // The box is editable and keeps its list position while its text is
     // typed over; the text is what gets written and published, so it must
     // name a listed style. A name typed in other letter case is taken as
-    // the listed one, whose cabinet the publishing opens.
+    // the listed one, whose cabinet the publishing opens, unless a listed
+    // name is spelt exactly so.
     const QString typed = Q(Trim(S(ui->cbStyle->currentText())));
-    const int style = typed.isEmpty() ? -1 : ui->cbStyle->findText(typed, Qt::MatchFixedString);
+    const int style = typed.isEmpty() ? -1 : FindListItem(ui->cbStyle, typed);
     if (style < 0)
         throw Exception(SGalleryStyleAbsent());
     ui->cbStyle->setCurrentIndex(style);

@@ -94,6 +94,10 @@ private:
     bool nextFinishes_ = false;
 };
 
-// Selects the item whose text equals name without regard to letter case;
-// without one the box shows no selection and empty text.
+// The index of the item whose text is name: spelt exactly so if there is
+// one, else equal without regard to letter case; -1 without either.
+int FindListItem(const QComboBox* box, const QString& name);
+
+// Selects the item FindListItem finds; without one the box shows no
+// selection and empty text.
 void SelectListItem(QComboBox* box, const QString& name);

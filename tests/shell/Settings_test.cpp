@@ -13,6 +13,7 @@
 #include "ElIniFile.h"
 #include "MakerAddresses.h"
 #include "ProjectLifecycle.h"
+#include "StyleList.h"
 #include "ThumbnailView.h"
 #include "UrlLabel.h"
 #include "WizardFixture.h"
@@ -411,6 +412,58 @@ TEST_F(SettingsTest, ATypedStyleMustNameAListedOne)
     EXPECT_EQ(dialogs.errors.size(), 1u);
     ASSERT_EQ(wizard->result(), QDialog::Accepted);
     EXPECT_EQ(Value(CurrentProjectPath, "Style", "Name"), "midnight");
+}
+
+// Two cabinets whose names differ only in letter case are two styles: each
+// is chosen, stored and published as itself. A name matches another case
+// only where no listed name matches it exactly.
+TEST_F(SettingsTest, StylesWhoseNamesDifferOnlyInCaseAreEachTheirOwn)
+{
+    SetStyles({"default"});
+    const std::string styles = program + "styles/";
+    testsupport::writeFile(styles + "UPPER.CAB", "");
+    testsupport::writeFile(styles + "upper.cab", "");
+    enum class How { Chosen, Typed, Stored };
+    struct Case {
+        How how;
+        const char* name;
+        const char* stored;
+        const char* cabinet;
+    };
+    const Case cases[] = {
+        {How::Chosen, "upper", "upper", "upper.cab"},
+        {How::Chosen, "UPPER", "UPPER", "UPPER.CAB"},
+        {How::Typed, "upper", "upper", "upper.cab"},
+        {How::Typed, "UPPER", "UPPER", "UPPER.CAB"},
+        {How::Typed, "DEFAULT", "default", "default.cab"},
+        {How::Stored, "upper", "upper", "upper.cab"},
+        {How::Stored, "UPPER", "UPPER", "UPPER.CAB"},
+        {How::Stored, "Default", "default", "default.cab"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.how == How::Chosen ? "chosen " : c.how == How::Typed ? "typed " : "stored ")
+                     + c.name);
+        std::remove(CurrentProjectPath.c_str());
+        if (c.how == How::Stored)
+            WriteProject(crlfLines({"[General]", "TargetFolder=" + AlbumsFolder, "[Style]",
+                                    std::string("Name=") + c.name}));
+        auto wizard = MakeWizard(c.how != How::Stored);
+        Ui::TfSettings& ui = wizard->UI();
+        ASSERT_EQ(ui.cbStyle->count(), 3);
+        if (c.how == How::Chosen)
+            ui.cbStyle->setCurrentIndex(ui.cbStyle->findText(QString::fromLatin1(c.name)));
+        else if (c.how == How::Typed)
+            ui.cbStyle->setEditText(QString::fromLatin1(c.name));
+        else
+            EXPECT_EQ(ui.cbStyle->currentText(), QString::fromLatin1(c.stored));
+        Finish(*wizard);
+        ASSERT_EQ(wizard->result(), QDialog::Accepted);
+        const std::string stored = Value(CurrentProjectPath, "Style", "Name");
+        EXPECT_EQ(stored, c.stored);
+        // The cabinet the publishing opens for the stored name.
+        EXPECT_EQ(StyleFilePath(styles, stored, ".cab"), styles + c.cabinet);
+    }
+    EXPECT_TRUE(dialogs.errors.empty());
 }
 
 TEST_F(SettingsTest, RadioPairShowsWhatTheFileHolds)
