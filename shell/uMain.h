@@ -13,6 +13,7 @@
 #include "ElIniFile.h"
 #include "MRUList.h"
 #include "VATypes.h"
+#include "WizardDialogFolders.h"
 
 namespace Ui {
 class TVanteloAlbum;
@@ -63,6 +64,8 @@ public:
     // and the editing of its picture list.
     TProjectLifecycle& Lifecycle() { return *lifecycle_; }
     TPictureListEditor& PictureList() { return *pictureList_; }
+    // Where the settings wizard's file and folder dialogs open.
+    TWizardDialogFolders& WizardFolders() { return wizardFolders_; }
 
     // The help pane's three edits.
     QLineEdit* FInfoNameEdit = nullptr;
@@ -191,6 +194,7 @@ private:
     std::unique_ptr<TProjectLifecycle> lifecycle_;
     std::unique_ptr<TPictureListEditor> pictureList_;
     std::unique_ptr<TPictureSearch> search_;
+    TWizardDialogFolders wizardFolders_;
     // Files dropped anywhere on the window go to jvddDrop.
     std::unique_ptr<TFileDropTarget> jvdd_;
     // Set while the Start handler runs: its copy step lets events through,

@@ -174,6 +174,11 @@ TElIniFile& TfSettings::Store() const
     return VanteloAlbum->elifPrj();
 }
 
+TWizardDialogFolders& TfSettings::DialogFolders()
+{
+    return VanteloAlbum ? VanteloAlbum->WizardFolders() : ownFolders_;
+}
+
 // ---------------------------------------------------------------- values
 
 void TfSettings::InitSettings()
@@ -350,9 +355,12 @@ void TfSettings::nbPageChanged(int page)
 
 void TfSettings::bBrowseTargetClick()
 {
-    const QString folder = TDialogs::Current().ExistingDirectory(this, tr("Select Folder"), QString(), QString());
-    if (!folder.isEmpty())
-        ui->eTarget->setText(folder);
+    TDialogFolder& start = DialogFolders().AlbumFolder;
+    const QString folder = TDialogs::Current().ExistingDirectory(this, tr("Select Folder"), QString(), start.Start());
+    if (folder.isEmpty())
+        return;
+    start.FolderChosen(folder);
+    ui->eTarget->setText(folder);
 }
 
 void TfSettings::cbIBigClick()
@@ -376,9 +384,11 @@ void TfSettings::AppendPicture(const QString& path)
 
 void TfSettings::bAddFolderClick()
 {
-    const QString folder = TDialogs::Current().ExistingDirectory(this, tr("Select Folder"), QString(), QString());
+    TDialogFolder& start = DialogFolders().AddFolder;
+    const QString folder = TDialogs::Current().ExistingDirectory(this, tr("Select Folder"), QString(), start.Start());
     if (folder.isEmpty())
         return;
+    start.FolderChosen(folder);
     TBusyCursor busy;
     ui->bNext2->setEnabled(false);
     ui->iemvPrjFiles->LockUpdate();
@@ -409,8 +419,11 @@ void TfSettings::sbAddFilesClick()
         QWidget* next;
         ~TFinally() { next->setEnabled(true); }
     } finally{ui->bNext2};
+    TDialogFolder& start = DialogFolders().AddFiles;
     const QStringList files =
-        TDialogs::Current().OpenFileNames(this, tr("Open"), QString(), PictureOpenFilter(), true);
+        TDialogs::Current().OpenFileNames(this, tr("Open"), start.Start(), PictureOpenFilter(), true);
+    if (!files.isEmpty())
+        start.FileChosen(files.front());
     for (const QString& file : files)
         if (admission_.Admit(file))
             AppendPicture(file);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "PictureAdmission.h"
+#include "WizardDialogFolders.h"
 #include "XFindTool.h"
 
 namespace Ui {
@@ -84,12 +85,15 @@ private:
     // The click of the Next / Finish button.
     void bNext2Click();
     TElIniFile& Store() const;
+    // The main window's, or the wizard's own when it has none.
+    TWizardDialogFolders& DialogFolders();
     std::string EncodingFile() const;
 
     std::unique_ptr<Ui::TfSettings> ui;
     TXFindTool ft;
     // The files an add left out, told at its end.
     TPictureAdmission admission_;
+    TWizardDialogFolders ownFolders_;
     // Set while Next reads "Finish": a click then closes with OK.
     bool nextFinishes_ = false;
 };

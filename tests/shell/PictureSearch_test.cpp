@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -393,6 +394,11 @@ TEST_F(PictureSearchTest, TheFolderButtonAsksForTheStartFolder)
     // Cancelled: the folder stays.
     emit ui().eSFolder->ButtonClick();
     EXPECT_EQ(ui().eSFolder->text(), QStringLiteral("/chosen/folder"));
+    // The search's folder dialog opens on the desktop each time.
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(dialogs.shown[0].folder, desktop);
+    EXPECT_EQ(dialogs.shown[1].folder, desktop);
 }
 
 TEST_F(PictureSearchTest, AMissingStartFolderFindsNothing)

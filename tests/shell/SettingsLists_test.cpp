@@ -2,6 +2,8 @@
 // the styles from the program folder's cabinets, the encodings of
 // "encoding.ini".
 
+#include <functional>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QTest>
@@ -96,6 +98,55 @@ TEST_F(SettingsListsTest, AddFilesAppendsInTheDialogsOrderTwiceIfChosenTwice)
                         b.toStdString() + "\r\n"),
               std::string::npos)
         << text;
+}
+
+// Add files, Add location and the album folder open in the user's pictures
+// folder (the home folder without one), then each where it was last used,
+// in a wizard opened later in the session too.
+TEST_F(SettingsListsTest, TheDialogsStartInThePicturesFolderThenWhereTheyWereLastUsed)
+{
+    const QString homeFolder = QString::fromStdString(home.file("home"));
+    const std::string camera = home.file("camera");
+    ForceDirectories(camera);
+    writeFile(camera + "/a.jpg", "picture");
+    const QString documents = homeFolder + "/Documents";
+    const QString albums = QString::fromStdString(home.file("albums"));
+    ForceDirectories(albums.toStdString());
+
+    auto shownFolders = [&](const std::function<void(Ui::TfSettings&)>& choose) {
+        dialogs.shown.clear();
+        auto wizard = MakeWizard(true);
+        Ui::TfSettings& ui = wizard->UI();
+        choose(ui);
+        ui.sbAddFiles->click();
+        ui.sbAddFolder->click();
+        ui.bBrowseTarget->click();
+        std::vector<QString> folders;
+        for (const auto& shown : dialogs.shown)
+            folders.push_back(shown.folder);
+        return folders;
+    };
+    const auto cancelled = [](Ui::TfSettings&) {};
+
+    // No pictures folder: the home folder.
+    EXPECT_EQ(shownFolders(cancelled), (std::vector<QString>{homeFolder, homeFolder, homeFolder}));
+    ForceDirectories(home.file("home/Pictures"));
+    const QString pictures = homeFolder + "/Pictures";
+    EXPECT_EQ(shownFolders(cancelled), (std::vector<QString>{pictures, pictures, pictures}));
+
+    // Each dialog chosen in once: it opens there again, this wizard or the next.
+    const auto chosen = shownFolders([&](Ui::TfSettings& ui) {
+        dialogs.openFiles.push_back({QString::fromStdString(camera + "/a.jpg")});
+        ui.sbAddFiles->click();
+        dialogs.folders.push_back(documents);
+        ui.sbAddFolder->click();
+        dialogs.folders.push_back(albums);
+        ui.bBrowseTarget->click();
+        EXPECT_EQ(ui.eTarget->text(), albums);
+    });
+    const QString cameraFolder = QString::fromStdString(camera);
+    EXPECT_EQ(chosen, (std::vector<QString>{pictures, pictures, pictures, cameraFolder, documents, albums}));
+    EXPECT_EQ(shownFolders(cancelled), (std::vector<QString>{cameraFolder, documents, albums}));
 }
 
 TEST_F(SettingsListsTest, TheListTakesOnlyRegularFilesWithKeepableNamesAndTellsOncePerAdd)
