@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "FileOps.h"
+#include "PrjConst.h"
 #include "SysUtils.h"
 
 struct TElIniFile::Node {
@@ -249,39 +250,37 @@ std::string shown(const std::string& s)
     return out;
 }
 
-const char* const kLineEndNotKept = "a line break or a zero byte cannot be kept in a settings file";
-
 // Why a section path cannot be written so that its header reads back as
-// the same path; null when it can.
-const char* sectionPathFault(const std::string& path)
+// the same path; empty when it can.
+std::string sectionPathFault(const std::string& path)
 {
     if (holdsLineEnd(path))
-        return kLineEndNotKept;
+        return SStoreLineEndNotKept();
     // A header's text from its first ";" on is a comment.
     if (path.find(';') != std::string::npos)
-        return "a section name cannot hold \";\"";
+        return SStoreSectionSemicolon();
     if (depthOf(path) > kMaxSectionDepth)
-        return "a section path cannot have more than 32 levels";
+        return SStoreSectionTooDeep(kMaxSectionDepth);
     if (!splitPath(path))
-        return "a section path cannot be empty or have an empty level";
-    return nullptr;
+        return SStoreSectionEmptyLevel();
+    return {};
 }
 
 // Why a value name cannot be written so that its line reads back under the
-// same name; null when it can.
-const char* valueNameFault(const std::string& name)
+// same name; empty when it can.
+std::string valueNameFault(const std::string& name)
 {
     if (name.empty())
-        return "a value name cannot be empty";
+        return SStoreNameEmpty();
     if (holdsLineEnd(name))
-        return kLineEndNotKept;
+        return SStoreLineEndNotKept();
     if (name[0] == ';' || name[0] == '[')
-        return "a value name cannot begin with \";\" or \"[\"";
+        return SStoreNameStart();
     if (findDivChar(name + "=") != name.size())
-        return "a value name can hold \"=\" only between double quotes, and its double quotes must pair";
+        return SStoreNameEquals();
     if (name.back() == ']' && name.find('[') != std::string::npos)
-        return "a value name that ends in \"]\" cannot hold \"[\"";
-    return nullptr;
+        return SStoreNameBracket();
+    return {};
 }
 
 } // namespace
@@ -290,14 +289,12 @@ bool TElIniFile::CanKeepValue(const std::string& text) { return !holdsLineEnd(te
 
 void TElIniFile::CheckWrite(const std::string& section, const std::string& name, const std::string& text)
 {
-    if (const char* fault = sectionPathFault(section))
-        throw Exception(Format("Cannot store a value in section [%s]: %s", shown(section).c_str(), fault));
-    if (const char* fault = valueNameFault(name))
-        throw Exception(Format("Cannot store a value named \"%s\" in section [%s]: %s", shown(name).c_str(),
-                               shown(section).c_str(), fault));
+    if (const std::string fault = sectionPathFault(section); !fault.empty())
+        throw Exception(SStoreSectionRefused(shown(section), fault));
+    if (const std::string fault = valueNameFault(name); !fault.empty())
+        throw Exception(SStoreNameRefused(shown(name), shown(section), fault));
     if (!CanKeepValue(text))
-        throw Exception(Format("Cannot store \"%s\" as the value %s of section [%s]: %s", shown(text).c_str(),
-                               shown(name).c_str(), shown(section).c_str(), kLineEndNotKept));
+        throw Exception(SStoreValueRefused(shown(text), shown(name), shown(section), SStoreLineEndNotKept()));
 }
 
 TElIniFile::TElIniFile() : root_(std::make_unique<Node>()) { root_->kind = Node::Kind::Section; }
@@ -477,8 +474,7 @@ void TElIniFile::ParseText(const std::string& text)
                 header.pop_back();
             const std::string sectionPath = header.substr(1);
             if (depthOf(sectionPath) > kMaxSectionDepth)
-                throw EFOpenError(Format("Cannot open file %s. Its sections are nested deeper than %zu levels",
-                                         path_.c_str(), kMaxSectionDepth));
+                throw EFOpenError(SStoreFileTooDeep(path_, kMaxSectionDepth));
             // A header that names no usable section skips its lines.
             current = ForceSection(sectionPath);
             continue;

@@ -184,3 +184,69 @@ std::string SLeftOutMore(size_t count)
 {
     return Translated(QT_TRANSLATE_NOOP("PrjConst", "... and %1 more."), QString::number(count));
 }
+
+std::string SStoreSectionRefused(const std::string& section, const std::string& why)
+{
+    return Translated(QT_TRANSLATE_NOOP("PrjConst", "Cannot store a value in section [%1]: %2"), Q(section), Q(why));
+}
+
+std::string SStoreNameRefused(const std::string& name, const std::string& section, const std::string& why)
+{
+    return Translated(QT_TRANSLATE_NOOP("PrjConst", "Cannot store a value named \"%1\" in section [%2]: %3"), Q(name),
+                      Q(section), Q(why));
+}
+
+std::string SStoreValueRefused(const std::string& value, const std::string& name, const std::string& section,
+                               const std::string& why)
+{
+    return Translated(QT_TRANSLATE_NOOP("PrjConst", "Cannot store \"%1\" as the value %2 of section [%3]: %4"),
+                      Q(value), Q(name), Q(section), Q(why));
+}
+
+std::string SStoreLineEndNotKept()
+{
+    return Translated(QT_TRANSLATE_NOOP("PrjConst", "a line break or a zero byte cannot be kept in a settings file"));
+}
+
+std::string SStoreSectionSemicolon()
+{
+    return Translated(QT_TRANSLATE_NOOP("PrjConst", "a section name cannot hold \";\""));
+}
+
+std::string SStoreSectionTooDeep(size_t levels)
+{
+    return Translated(QT_TRANSLATE_NOOP("PrjConst", "a section path cannot have more than %1 levels"),
+                      QString::number(levels));
+}
+
+std::string SStoreSectionEmptyLevel()
+{
+    return Translated(QT_TRANSLATE_NOOP("PrjConst", "a section path cannot be empty or have an empty level"));
+}
+
+std::string SStoreNameEmpty()
+{
+    return Translated(QT_TRANSLATE_NOOP("PrjConst", "a value name cannot be empty"));
+}
+
+std::string SStoreNameStart()
+{
+    return Translated(QT_TRANSLATE_NOOP("PrjConst", "a value name cannot begin with \";\" or \"[\""));
+}
+
+std::string SStoreNameEquals()
+{
+    return Translated(QT_TRANSLATE_NOOP(
+        "PrjConst", "a value name can hold \"=\" only between double quotes, and its double quotes must pair"));
+}
+
+std::string SStoreNameBracket()
+{
+    return Translated(QT_TRANSLATE_NOOP("PrjConst", "a value name that ends in \"]\" cannot hold \"[\""));
+}
+
+std::string SStoreFileTooDeep(const std::string& path, size_t levels)
+{
+    return Translated(QT_TRANSLATE_NOOP("PrjConst", "Cannot open file %1. Its sections are nested deeper than %2 levels"),
+                      Q(path), QString::number(levels));
+}

@@ -64,3 +64,21 @@ std::string SPicturesLeftOut();
 std::string SLeftOutName(const std::string& name);
 std::string SLeftOutNotRegular(const std::string& name);
 std::string SLeftOutMore(size_t count);
+
+// The settings store's refusals of what it could not give back whole: a
+// section, a value name or a value that it will not write (the shown
+// section, name and value, and why), and a file whose sections it will
+// not read.
+std::string SStoreSectionRefused(const std::string& section, const std::string& why);
+std::string SStoreNameRefused(const std::string& name, const std::string& section, const std::string& why);
+std::string SStoreValueRefused(const std::string& value, const std::string& name, const std::string& section,
+                               const std::string& why);
+std::string SStoreLineEndNotKept();
+std::string SStoreSectionSemicolon();
+std::string SStoreSectionTooDeep(size_t levels);
+std::string SStoreSectionEmptyLevel();
+std::string SStoreNameEmpty();
+std::string SStoreNameStart();
+std::string SStoreNameEquals();
+std::string SStoreNameBracket();
+std::string SStoreFileTooDeep(const std::string& path, size_t levels);

@@ -304,6 +304,54 @@ Publishing has not started.</source>
         <source>... and %1 more.</source>
         <translation>... и ещё %1.</translation>
     </message>
+    <message>
+        <source>Cannot store a value in section [%1]: %2</source>
+        <translation>Не удалось сохранить значение в разделе [%1]: %2</translation>
+    </message>
+    <message>
+        <source>Cannot store a value named &quot;%1&quot; in section [%2]: %3</source>
+        <translation>Не удалось сохранить значение с именем &quot;%1&quot; в разделе [%2]: %3</translation>
+    </message>
+    <message>
+        <source>Cannot store &quot;%1&quot; as the value %2 of section [%3]: %4</source>
+        <translation>Не удалось сохранить &quot;%1&quot; как значение %2 раздела [%3]: %4</translation>
+    </message>
+    <message>
+        <source>a line break or a zero byte cannot be kept in a settings file</source>
+        <translation>перевод строки или нулевой байт не может храниться в файле настроек</translation>
+    </message>
+    <message>
+        <source>a section name cannot hold &quot;;&quot;</source>
+        <translation>имя раздела не может содержать &quot;;&quot;</translation>
+    </message>
+    <message>
+        <source>a section path cannot have more than %1 levels</source>
+        <translation>путь раздела не может состоять более чем из %1 уровней</translation>
+    </message>
+    <message>
+        <source>a section path cannot be empty or have an empty level</source>
+        <translation>путь раздела не может быть пустым или содержать пустой уровень</translation>
+    </message>
+    <message>
+        <source>a value name cannot be empty</source>
+        <translation>имя значения не может быть пустым</translation>
+    </message>
+    <message>
+        <source>a value name cannot begin with &quot;;&quot; or &quot;[&quot;</source>
+        <translation>имя значения не может начинаться с &quot;;&quot; или &quot;[&quot;</translation>
+    </message>
+    <message>
+        <source>a value name can hold &quot;=&quot; only between double quotes, and its double quotes must pair</source>
+        <translation>имя значения может содержать &quot;=&quot; только между двойными кавычками, и двойные кавычки в нём должны быть парными</translation>
+    </message>
+    <message>
+        <source>a value name that ends in &quot;]&quot; cannot hold &quot;[&quot;</source>
+        <translation>имя значения, оканчивающееся на &quot;]&quot;, не может содержать &quot;[&quot;</translation>
+    </message>
+    <message>
+        <source>Cannot open file %1. Its sections are nested deeper than %2 levels</source>
+        <translation>Не удаётся открыть файл %1. Его разделы вложены глубже %2 уровней</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -318,6 +366,14 @@ Publishing has not started.</source>
     <message>
         <source>Save As</source>
         <translation>Сохранить как</translation>
+    </message>
+    <message>
+        <source>All graphics (%1)</source>
+        <translation>Все изображения (%1)</translation>
+    </message>
+    <message>
+        <source>VAS Projects (*.vas)</source>
+        <translation>Проекты VAS (*.vas)</translation>
     </message>
 </context>
 <context>

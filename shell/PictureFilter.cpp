@@ -1,5 +1,6 @@
 #include "PictureFilter.h"
 
+#include <QObject>
 #include <QStringList>
 
 #include "ImageCodec.h"
@@ -52,6 +53,6 @@ QString PictureOpenFilter()
         all << masks;
         entries << QStringLiteral("%1 (%2)").arg(QLatin1String(row.display), masks.join(QLatin1Char(' ')));
     }
-    entries.prepend(QStringLiteral("All graphics (%1)").arg(all.join(QLatin1Char(' '))));
+    entries.prepend(QObject::tr("All graphics (%1)").arg(all.join(QLatin1Char(' '))));
     return entries.join(QStringLiteral(";;"));
 }

@@ -16,7 +16,10 @@
 
 namespace {
 
-const QString kProjectFilter = QStringLiteral("VAS Projects (*.vas)");
+QString ProjectFilter()
+{
+    return QObject::tr("VAS Projects (*.vas)");
+}
 
 QString Q(const std::string& text)
 {
@@ -132,7 +135,7 @@ void TProjectLifecycle::OpenProject(const std::string& path)
 void TProjectLifecycle::aOpenPrjExecute()
 {
     const QString chosen = TDialogs::Current().OpenFileName(&window_, QObject::tr("Open"), openFolder_.Start(),
-                                                            kProjectFilter, QStringLiteral("vas"));
+                                                            ProjectFilter(), QStringLiteral("vas"));
     if (chosen.isEmpty())
         return;
     openFolder_.FileChosen(chosen);
@@ -191,7 +194,7 @@ bool TProjectLifecycle::aSaveAsExecute()
 {
     ValidateProject();
     const QString chosen = TDialogs::Current().SaveFileName(&window_, QObject::tr("Save As"), saveFolder_.Start(),
-                                                            kProjectFilter, QStringLiteral("vas"), true);
+                                                            ProjectFilter(), QStringLiteral("vas"), true);
     if (chosen.isEmpty())
         return false;
     saveFolder_.FileChosen(chosen);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QTranslator>
 #include <sys/stat.h>
 
 #include <memory>
@@ -542,6 +544,85 @@ TEST(ElIniFileWrite, WhatWouldNotReadBackWholeIsRefusedAndChangesNothing)
         }
         ini.Save();
         EXPECT_EQ(readFile(dir.file("out.vas")), before);
+    }
+}
+
+namespace {
+
+// A language that puts braces around every entry of the message table,
+// installed while it lives.
+class BraceLanguage : public QTranslator {
+public:
+    BraceLanguage() { QCoreApplication::installTranslator(this); }
+    ~BraceLanguage() override { QCoreApplication::removeTranslator(this); }
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        if (QString::fromLatin1(context) != "PrjConst")
+            return QString();
+        return "{" + QString::fromUtf8(source) + "}";
+    }
+    bool isEmpty() const override { return false; }
+};
+
+} // namespace
+
+// The store's refusals reach the user in the interface language: each
+// part of them is a text of the message table.
+TEST(ElIniFileWrite, RefusalsAreTextsOfTheMessageTable)
+{
+    const std::string deep = [] {
+        std::string path = "L";
+        for (int i = 0; i < 32; ++i)
+            path += "\\L";
+        return path;
+    }();
+    const struct {
+        std::string section;
+        std::string name;
+        std::string value;
+        std::string message;
+    } rows[] = {
+        {"Files", "1", "50%1\n",
+         "{Cannot store \"50%1\\n\" as the value 1 of section [Files]: {a line break or a zero byte cannot be kept in "
+         "a settings file}}"},
+        {"Files", "", "v", "{Cannot store a value named \"\" in section [Files]: {a value name cannot be empty}}"},
+        {"Files", "[x", "v",
+         "{Cannot store a value named \"[x\" in section [Files]: {a value name cannot begin with \";\" or \"[\"}}"},
+        {"Files", "a=b", "v",
+         "{Cannot store a value named \"a=b\" in section [Files]: {a value name can hold \"=\" only between double "
+         "quotes, and its double quotes must pair}}"},
+        {"Files", "item[3]", "v",
+         "{Cannot store a value named \"item[3]\" in section [Files]: {a value name that ends in \"]\" cannot hold "
+         "\"[\"}}"},
+        {"Semi;colon", "k", "v", "{Cannot store a value in section [Semi;colon]: {a section name cannot hold \";\"}}"},
+        {"A\\\\B", "k", "v",
+         "{Cannot store a value in section [A\\\\B]: {a section path cannot be empty or have an empty level}}"},
+        {deep, "k", "v",
+         "{Cannot store a value in section [" + deep + "]: {a section path cannot have more than 32 levels}}"},
+    };
+    BraceLanguage language;
+    for (const auto& row : rows) {
+        try {
+            TElIniFile ini;
+            ini.LazyWrite = false;
+            ini.WriteString(row.section, row.name, row.value);
+            ADD_FAILURE() << "written: " << row.message;
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), row.message);
+        }
+    }
+
+    ScratchDir dir;
+    writeFile(dir.file("deep.ini"), crlfLines({"[" + deep + "]", "k=v"}));
+    TElIniFile ini;
+    ini.LazyWrite = false;
+    ini.SetPath(dir.file("deep.ini"));
+    try {
+        ini.Load();
+        ADD_FAILURE() << "loaded";
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.Message(),
+                  "{Cannot open file " + dir.file("deep.ini") + ". Its sections are nested deeper than 32 levels}");
     }
 }
 

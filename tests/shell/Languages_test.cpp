@@ -25,8 +25,10 @@
 #include "ElIniFile.h"
 #include "Localizer.h"
 #include "MakerAddresses.h"
+#include "PictureFilter.h"
 #include "PrjConst.h"
 #include "ShellTestSupport.h"
+#include "SysUtils.h"
 #include "UrlLabel.h"
 #include "ui_uAbout.h"
 #include "ui_uMain.h"
@@ -275,6 +277,16 @@ TEST_F(LanguagesTest, StartedInRussianTheWindowsMenusAndMessagesAreRussian)
     EXPECT_EQ(SGalleryStyleAbsent(), "Не выбран стиль галереи.");
     EXPECT_EQ(SRotateHint(), "Поверните изображение, чтобы оно стояло правильно.  Это изменит исходный файл.");
 
+    // The file dialogs' filters; the masks stay as they are.
+    ui.aOpenPrj->trigger();
+    ui.aAddFiles->trigger();
+    ASSERT_EQ(dialogs.filters.size(), 2u);
+    EXPECT_EQ(dialogs.filters[0], QStringLiteral("Проекты VAS (*.vas)"));
+    EXPECT_TRUE(dialogs.filters[1].startsWith(QStringLiteral("Все изображения (*.tif *.tiff ")))
+        << dialogs.filters[1].toStdString();
+    EXPECT_EQ(dialogs.filters[1].mid(dialogs.filters[1].indexOf(QLatin1Char('('))),
+              PictureOpenFilter().mid(PictureOpenFilter().indexOf(QLatin1Char('('))));
+
     // A question of the window, in Russian.
     window.elifPrj().WriteString("Files", "0", home.file("gone.jpg"));
     dialogs.answers.push_back(QMessageBox::No);
@@ -300,6 +312,15 @@ TEST_F(LanguagesTest, StartedInRussianTheWindowsMenusAndMessagesAreRussian)
     EXPECT_EQ(wizard.windowTitle(), QStringLiteral("Vantelo Ridud Udoruv - Настройки проекта."));
     EXPECT_EQ(wizard.UI().bNext2->text(), QStringLiteral("Далее >"));
     EXPECT_EQ(wizard.UI().bCancel->text(), QStringLiteral("Отмена"));
+
+    // The settings store's refusals.
+    try {
+        window.elifPrj().WriteString("Files", "", "v");
+        ADD_FAILURE() << "written";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(),
+                  "Не удалось сохранить значение с именем \"\" в разделе [Files]: имя значения не может быть пустым");
+    }
 }
 
 namespace {

@@ -45,6 +45,8 @@ public:
     std::vector<Asked> asked;
     std::vector<QString> errors;
     std::vector<Shown> shown;
+    // The filters of the file dialogs shown.
+    std::vector<QString> filters;
 
     QMessageBox::StandardButton MessageBox(QWidget*, const QString& text, const QString& caption,
                                            QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
@@ -58,23 +60,27 @@ public:
         return answer;
     }
     void ShowError(QWidget*, const QString& message) override { errors.push_back(message); }
-    QStringList OpenFileNames(QWidget*, const QString& title, const QString& folder, const QString&, bool) override
+    QStringList OpenFileNames(QWidget*, const QString& title, const QString& folder, const QString& filter,
+                              bool) override
     {
         shown.push_back({title, folder});
+        filters.push_back(filter);
         return Pop(openFiles);
     }
     // Answered from openFiles too.
-    QString OpenFileName(QWidget*, const QString& title, const QString& folder, const QString&,
+    QString OpenFileName(QWidget*, const QString& title, const QString& folder, const QString& filter,
                          const QString&) override
     {
         shown.push_back({title, folder});
+        filters.push_back(filter);
         const QStringList files = Pop(openFiles);
         return files.isEmpty() ? QString() : files.front();
     }
-    QString SaveFileName(QWidget*, const QString& title, const QString& folder, const QString&, const QString&,
-                         bool) override
+    QString SaveFileName(QWidget*, const QString& title, const QString& folder, const QString& filter,
+                         const QString&, bool) override
     {
         shown.push_back({title, folder});
+        filters.push_back(filter);
         return Pop(saveFiles);
     }
     QString ExistingDirectory(QWidget*, const QString& title, const QString&, const QString& folder) override
