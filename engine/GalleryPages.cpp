@@ -102,8 +102,9 @@ std::string FormatSizeKb(double kilobytes)
     return number + " Kb";
 }
 
-TGalleryPages::TGalleryPages(const TVAProperties& properties, TFileList& files)
-    : FProperties(properties), FFiles(files)
+TGalleryPages::TGalleryPages(const TVAProperties& properties, TFileList& files,
+                             std::vector<std::string> publishedNames)
+    : FProperties(properties), FFiles(files), FPublishedNames(std::move(publishedNames))
 {
     FProducers.ppIndex.SetOnHTMLTag([this](const std::string& tag, const TTagParams&, std::string& r) {
         ppIndexHTMLTag(tag, r);
@@ -130,7 +131,12 @@ void TGalleryPages::WriteGalleryPages()
     FImageInfo.InfoIndex = -1;
     FOutFolder = FProperties.TargetFolder;
     AddSlashIfNotBlank(FOutFolder);
-    RedirectFileListToJpg(FFiles, FOutFolder + "thumbnails");
+    if (FPublishedNames.size() == FFiles.size()) {
+        for (size_t i = 0; i < FFiles.size(); ++i)
+            FFiles[i] = FOutFolder + "thumbnails/" + FPublishedNames[i];
+    } else {
+        RedirectFileListToJpg(FFiles, FOutFolder + "thumbnails");
+    }
     FIndexLines.clear();
     FImageLines.clear();
     FImagePageNames.clear();

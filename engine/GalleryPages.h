@@ -28,8 +28,11 @@ class TGalleryPages {
 public:
     // files is the run's working list: full paths of the published pictures
     // in view order. WriteGalleryPages points it at the thumbnails and
-    // leaves it so.
-    TGalleryPages(const TVAProperties& properties, TFileList& files);
+    // leaves it so. publishedNames, by picture, are the names the run wrote
+    // the pictures and thumbnails under; left empty, they are the list's
+    // PublishedNames.
+    TGalleryPages(const TVAProperties& properties, TFileList& files,
+                  std::vector<std::string> publishedNames = {});
 
     // Writes every page. Errors stop it where they happen and propagate;
     // pages saved before stay, the index page being written is not saved.
@@ -96,6 +99,7 @@ private:
 
     const TVAProperties FProperties;
     TFileList& FFiles;
+    std::vector<std::string> FPublishedNames;
     TPageProducers FProducers;
 
     std::string FOutFolder;

@@ -9,7 +9,6 @@
 
 #include "PathUtils.h"
 #include "PrjConst.h"
-#include "PublishNames.h"
 #include "SysUtils.h"
 #include "uResThrd.h"
 
@@ -105,8 +104,9 @@ std::string numberedName(size_t index, const std::string& publishedName)
 
 } // namespace
 
-std::string PictureTouchedByPublish(const TFileList& pictures, const std::string& albumFolder, bool resizeImages,
-                                    bool renameFiles, bool clearFolder)
+std::string PictureTouchedByPublish(const TFileList& pictures, const std::vector<std::string>& publishedNames,
+                                    const std::string& albumFolder, bool resizeImages, bool renameFiles,
+                                    bool clearFolder)
 {
     const std::string folder = WithSlash(albumFolder);
     std::map<TFileId, size_t> pictureAt;
@@ -137,7 +137,7 @@ std::string PictureTouchedByPublish(const TFileList& pictures, const std::string
     const std::string images = folder + "images/";
     const std::string thumbnails = folder + "thumbnails/";
     for (size_t i = 0; i < pictures.size(); ++i) {
-        const std::string name = PublishedName(pictures[i]);
+        const std::string& name = publishedNames.at(i);
         if (const auto k = pictureIn(images + name)) {
             // With resizing off a JPEG is copied, and not onto itself; every
             // other picture is written.

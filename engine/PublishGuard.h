@@ -5,6 +5,7 @@
 // write over, rename, move or clear away any of them.
 
 #include <string>
+#include <vector>
 
 #include "VATypes.h"
 
@@ -17,6 +18,8 @@
 // symbolically linked folders count) a file the run writes or renames: the
 // published pictures in images/ (but a JPEG that resizing off would copy
 // onto itself, which is left as it is), the thumbnails in thumbnails/, and
-// with renameFiles the numbered names both are renamed to.
-std::string PictureTouchedByPublish(const TFileList& pictures, const std::string& albumFolder, bool resizeImages,
-                                    bool renameFiles, bool clearFolder);
+// with renameFiles the numbered names both are renamed to. publishedNames
+// are the run's names of the pictures (PublishedNames), by picture.
+std::string PictureTouchedByPublish(const TFileList& pictures, const std::vector<std::string>& publishedNames,
+                                    const std::string& albumFolder, bool resizeImages, bool renameFiles,
+                                    bool clearFolder);

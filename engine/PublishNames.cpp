@@ -1,5 +1,7 @@
 #include "PublishNames.h"
 
+#include <set>
+
 #include "PathUtils.h"
 #include "SysUtils.h"
 
@@ -31,10 +33,42 @@ std::string StripFileExt(const std::string& fileName)
 
 std::string PublishedName(const std::string& path) { return ChangeExt(ExtractFileName(path), ".jpg"); }
 
+std::vector<std::string> PublishedNames(const TFileList& paths)
+{
+    // Two pictures under one name would be written to one file: the gallery
+    // would show the last one written twice and lose the other.
+    std::vector<std::string> names(paths.size());
+    std::vector<bool> named(paths.size(), false);
+    std::set<std::string> taken;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        std::string name = PublishedName(paths[i]);
+        if (taken.insert(name).second) {
+            names[i] = std::move(name);
+            named[i] = true;
+        }
+    }
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (named[i])
+            continue;
+        const std::string usual = PublishedName(paths[i]);
+        const std::string ext = ExtractFileExt(usual);
+        const std::string stem = usual.substr(0, usual.size() - ext.size());
+        for (int64_t n = 2;; ++n) {
+            std::string name = stem + "_" + std::to_string(n) + ext;
+            if (taken.insert(name).second) {
+                names[i] = std::move(name);
+                break;
+            }
+        }
+    }
+    return names;
+}
+
 void RedirectFileListToJpg(TFileList& files, const std::string& folder)
 {
     std::string base = folder;
     AddSlashIfNotBlank(base);
-    for (std::string& entry : files)
-        entry = base + PublishedName(entry);
+    const std::vector<std::string> names = PublishedNames(files);
+    for (size_t i = 0; i < files.size(); ++i)
+        files[i] = base + names[i];
 }

@@ -4,6 +4,7 @@
 // through the routines here.
 
 #include <string>
+#include <vector>
 
 #include "VATypes.h"
 
@@ -27,6 +28,16 @@ std::string StripFileExt(const std::string& fileName);
 // extension text replaced by ".jpg".
 std::string PublishedName(const std::string& path);
 
+// The published names of a run's pictures, by picture, each one different
+// from the others: the workers write under them, and renaming and the
+// pages start from them. A picture keeps its published name unless an
+// earlier picture of the list has it too (a.jpg next to a.png, or a.jpg
+// from two folders), so galleries without such pictures stay as they were;
+// each later one gets the name with "_" and the first number from 2 on put
+// before its extension that names no other picture of the run (a_2.jpg),
+// in list order, which gives the same names every run.
+std::vector<std::string> PublishedNames(const TFileList& paths);
+
 // Points every entry at folder (a "/" added when it is not blank and lacks
-// one) + the entry's published name.
+// one) + the entry's published name among the list's (PublishedNames).
 void RedirectFileListToJpg(TFileList& files, const std::string& folder);

@@ -183,7 +183,8 @@ void TPublisher::Start(const TVAProperties& properties, bool renameFiles, bool c
     // The album folder may hold the project's own pictures; nothing is
     // written, moved or cleared before that is ruled out.
     const TFileList viewFiles = host_.ViewFileNames();
-    const std::string touched = PictureTouchedByPublish(viewFiles, properties.TargetFolder,
+    std::vector<std::string> publishedNames = PublishedNames(viewFiles);
+    const std::string touched = PictureTouchedByPublish(viewFiles, publishedNames, properties.TargetFolder,
                                                         properties.ResizeImages, renameFiles, clearFolder);
     if (!touched.empty()) {
         host_.ShowError(touched);
@@ -204,6 +205,7 @@ void TPublisher::Start(const TVAProperties& properties, bool renameFiles, bool c
         FRunningWorkers = 0;
         DeleteAlbumTempFolder();
         FViewFiles = viewFiles;
+        FPublishedNames = std::move(publishedNames);
         FFiles = FViewFiles;
         const std::string folder = withSlashIfNotBlank(FProperties.TargetFolder);
         if (clearFolder)
@@ -211,7 +213,7 @@ void TPublisher::Start(const TVAProperties& properties, bool renameFiles, bool c
         ForceDirectories(folder + kImages + "/");
         ForceDirectories(folder + kThumbnails + "/");
         if (!FProperties.ResizeImages)
-            CopyImages2tmpFolderFromFilelist(FFiles, folder + kImages);
+            CopyImages2tmpFolderFromFilelist(FFiles, FPublishedNames, folder + kImages);
 
         FProperties.TargetFolder = folder;
         const int32_t count = int32_t(FFiles.size());
@@ -255,6 +257,7 @@ void TPublisher::StartWorker(int32_t first, int32_t last)
     job.AlbumSettings.UseHeight = FProperties.UseHeight;
     job.AlbumSettings.SmartResize = FProperties.SmartResize;
     job.FileList = &FFiles;
+    job.PublishedNames = FPublishedNames;
     job.ImagesSubfolder = kImages;
     job.ThumbnailsSubfolder = kThumbnails;
     job.FirstIndex = first;
@@ -334,13 +337,17 @@ void TPublisher::CompleteRun()
     host_.ProgressBar().SetPosition(0);
     host_.SetActionsEnabled(false, false, false);
     try {
+        std::vector<std::string> names = FPublishedNames;
         if (FRenameFiles) {
             FOutFolder = withSlashIfNotBlank(FProperties.TargetFolder);
-            RedirectFileListToJpg(FFiles, FOutFolder + kImages);
+            for (size_t i = 0; i < FFiles.size(); ++i)
+                FFiles[i] = FOutFolder + kImages + "/" + FPublishedNames[i];
             RenameImagesToPic();
             RenameThumbnailsToPic();
+            for (size_t i = 0; i < FFiles.size(); ++i)
+                names[i] = ExtractFileName(FFiles[i]);
         }
-        TGalleryPages pages(FProperties, FFiles);
+        TGalleryPages pages(FProperties, FFiles, std::move(names));
         pages.WriteGalleryPages();
         FOutFolder = pages.OutFolder();
         host_.ReadProjectFileList();
@@ -364,7 +371,8 @@ void TPublisher::EndRun(const std::string& error)
         host_.ShowError(error);
 }
 
-void TPublisher::CopyImages2tmpFolderFromFilelist(const TFileList& list, const std::string& target)
+void TPublisher::CopyImages2tmpFolderFromFilelist(const TFileList& list, const std::vector<std::string>& names,
+                                                  const std::string& target)
 {
     TProgressBar& bar = host_.ProgressBar();
     bar.SetPosition(0);
@@ -389,7 +397,7 @@ void TPublisher::CopyImages2tmpFolderFromFilelist(const TFileList& list, const s
         // A picture that already lies at its published place (a gallery
         // published from its own images folder) stays as it is: copied onto
         // itself it would be emptied.
-        const std::string published = folder + PublishedName(list[i]);
+        const std::string published = folder + names.at(i);
         if (PublishedByCopy(list[i]) && !SameFile(list[i], published))
             CopyPublishedJpeg(list[i], published);
         bar.SetPosition(int(i) + 1);
@@ -411,7 +419,7 @@ void TPublisher::RenameThumbnailsToPic()
     const std::string folder = FOutFolder + kThumbnails + "/";
     std::vector<std::string> oldPaths, newPaths;
     for (size_t i = 0; i < FViewFiles.size(); ++i) {
-        oldPaths.push_back(folder + PublishedName(Trim(FViewFiles[i])));
+        oldPaths.push_back(folder + FPublishedNames[i]);
         newPaths.push_back(folder + numberedName(i, ".jpg"));
     }
     RenameFilesTo(oldPaths, newPaths);

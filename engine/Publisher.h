@@ -71,7 +71,8 @@ private:
     void CompleteRun();
     void EndRun(const std::string& error);
     void AbortWorkers();
-    void CopyImages2tmpFolderFromFilelist(const TFileList& list, const std::string& target);
+    void CopyImages2tmpFolderFromFilelist(const TFileList& list, const std::vector<std::string>& names,
+                                          const std::string& target);
     void RenameImagesToPic();
     void RenameThumbnailsToPic();
 
@@ -85,6 +86,9 @@ private:
     bool FRenameFiles = false;
     TFileList FViewFiles;  // the view's list at Start
     TFileList FFiles;
+    // The names the run publishes the pictures of FViewFiles under, made
+    // once at Start; every step of the run uses these.
+    std::vector<std::string> FPublishedNames;
     std::string FOutFolder;
     int32_t FRunningWorkers = 0;
     TSyncMutex smCount;

@@ -32,6 +32,8 @@ struct TThreadProp {
     // ThumbSize, ResizeImages and ImageSize; the rest stays empty.
     TVAProperties AlbumSettings;
     const TFileList* FileList = nullptr;  // shared, not owned
+    // The run's published names, by picture of FileList (PublishedNames).
+    std::vector<std::string> PublishedNames;
     std::string ImagesSubfolder;
     std::string ThumbnailsSubfolder;
     int32_t FirstIndex = 0;

@@ -6,7 +6,6 @@
 #include "ImageCodec.h"
 #include "ImageIO.h"
 #include "JpegMarkers.h"
-#include "PublishNames.h"
 #include "Resample.h"
 
 bool PublishedByCopy(const std::string& path) { return FileTypeOfFile(path) == TImageFileType::JPEG; }
@@ -65,10 +64,11 @@ void TReszeThread::ProcessPicture(int32_t index, TFileBuffer& buffer)
     }
     // Of the hundreds of pictures a run publishes, the error names the one
     // it was met in.
-    ReadingPictureFile(source, [&] { PublishPicture(source, buffer); });
+    const std::string& name = FProps.PublishedNames.at(size_t(index));
+    ReadingPictureFile(source, [&] { PublishPicture(source, name, buffer); });
 }
 
-void TReszeThread::PublishPicture(const std::string& source, TFileBuffer& buffer)
+void TReszeThread::PublishPicture(const std::string& source, const std::string& name, TFileBuffer& buffer)
 {
     TVAProperties& s = FProps.AlbumSettings;
     const uint8_t* const bytes = buffer.Data();
@@ -116,7 +116,6 @@ void TReszeThread::PublishPicture(const std::string& source, TFileBuffer& buffer
     // history: of the XMP only the main packet goes with it.
     DropExtraXMP(info.Meta.Markers);
 
-    const std::string name = PublishedName(source);
     const std::string& folder = s.TargetFolder;
     std::vector<TOutFile> out;
     if (s.ResizeImages || writeFullSize) {

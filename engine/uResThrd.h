@@ -33,8 +33,9 @@ private:
     // source: what the worker reads its pictures' files through, one after
     // another.
     void ProcessPicture(int32_t index, TFileBuffer& source);
-    // Publishes the picture of the file source, whose bytes buffer holds.
-    void PublishPicture(const std::string& source, TFileBuffer& buffer);
+    // Publishes the picture of the file source, whose bytes buffer holds,
+    // under its published name.
+    void PublishPicture(const std::string& source, const std::string& name, TFileBuffer& buffer);
     struct TOutFile {
         std::string Path;
         std::vector<uint8_t> Bytes;

@@ -6,6 +6,7 @@
 #include "GalleryPages.h"
 
 #include "GallerySupport.h"
+#include "PublishNames.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -532,12 +533,13 @@ TEST_F(PublishedGalleryNames, NoPageOverwritesAnother)
     ForceDirectories(album + "thumbnails/");
     const std::vector<std::string> sources = {"/photos/index.jpg", "/photos/a.jpg", "/photos/index1.jpg",
                                               "/photos/b.jpg", "/photos/a.png", "/photos/index_2.jpg"};
-    TFileList files;
-    for (const std::string& source : sources) {
-        const std::string published = ChangeFileExt(ExtractFileName(source), ".jpg");
-        writeJpeg(album + "thumbnails/" + published, 40, 30, "title of " + published);
-        writeJpeg(album + "images/" + published, 160, 120, "title of " + published, {"k"});
-        files.push_back(source);
+    TFileList files = sources;
+    // The run publishes a.png as a_2.jpg, beside a.jpg.
+    const std::vector<std::string> published = PublishedNames(files);
+    ASSERT_EQ(published[4], "a_2.jpg");
+    for (const std::string& name : published) {
+        writeJpeg(album + "thumbnails/" + name, 40, 30, "title of " + name);
+        writeJpeg(album + "images/" + name, 160, 120, "title of " + name, {"k"});
     }
     TVAProperties props;
     props.TargetFolder = album;
@@ -580,7 +582,7 @@ TEST_F(PublishedGalleryNames, NoPageOverwritesAnother)
         // its neighbours' pages.
         const std::vector<std::string> caption = strings(got[2 + i]["captions"]);
         ASSERT_FALSE(caption.empty()) << "not a picture page";
-        EXPECT_EQ(caption[0], "title of " + ChangeFileExt(ExtractFileName(sources[i]), ".jpg"));
+        EXPECT_EQ(caption[0], "title of " + published[i]);
         EXPECT_TRUE(has(linksOf(i / 4), names[i]));
         EXPECT_TRUE(has(linksOf(2 + (i + 1) % names.size()), names[i]));
         EXPECT_TRUE(has(linksOf(2 + (i + names.size() - 1) % names.size()), names[i]));

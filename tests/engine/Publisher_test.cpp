@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <algorithm>
 #include <chrono>
@@ -222,6 +223,28 @@ TEST(PublishNames, PublishedNames)
     TFileList files = {"/a/b.png/c.png", "d.bmp"};
     RedirectFileListToJpg(files, "/album.png/thumbnails");
     EXPECT_EQ(files, (TFileList{"/album.png/thumbnails/c.jpg", "/album.png/thumbnails/d.jpg"}));
+
+    // Pictures sharing a published name: the first keeps it, so does every
+    // picture whose name is free (a_2.jpg), the others get the first free
+    // numbered name in list order.
+    const struct {
+        TFileList paths;
+        std::vector<std::string> names;
+    } runs[] = {
+        {{"/p/a.jpg", "/p/a.png", "/x/a.jpg", "/p/a_2.jpg", "/y/a.jpg", "/p/b.gif"},
+         {"a.jpg", "a_3.jpg", "a_4.jpg", "a_2.jpg", "a_5.jpg", "b.jpg"}},
+        {{"/p/A.JPG", "/p/A.jpg", "/q/A.jpeg"}, {"A.jpg", "A_2.jpg", "A_3.jpg"}},
+        {{"/p/noext", "/q/noext", "/p/x.png.png", "/q/x.jpg.jpg"}, {"noext", "noext_2", "x.jpg.jpg", "x.jpg_2.jpg"}},
+        {{"/p/same.jpg", "/p/same.jpg"}, {"same.jpg", "same_2.jpg"}},
+        {{"/p/c.jpg", "/p/d.png"}, {"c.jpg", "d.jpg"}},
+    };
+    for (const auto& run : runs) {
+        EXPECT_EQ(PublishedNames(run.paths), run.names) << run.paths.front();
+        TFileList redirected = run.paths;
+        RedirectFileListToJpg(redirected, "/album/images");
+        for (size_t i = 0; i < redirected.size(); ++i)
+            EXPECT_EQ(redirected[i], "/album/images/" + run.names[i]);
+    }
 }
 
 struct SizeCase {
@@ -257,6 +280,7 @@ TEST_F(PublishTest, WorkerSizeTable)
         worker.FProps.AlbumSettings.ImageSize = 800;
         worker.FProps.AlbumSettings.ThumbSize = 120;
         worker.FProps.FileList = &list;
+        worker.FProps.PublishedNames = PublishedNames(list);
         worker.FProps.ImagesSubfolder = "images";
         worker.FProps.ThumbnailsSubfolder = "thumbnails";
         worker.FProps.FirstIndex = 0;
@@ -454,6 +478,107 @@ TEST_F(PublishTest, PicturesWithoutOrWithTheWrongExtensionArePublished)
             EXPECT_TRUE(readFile(album("images/photo")) == readFile(bare)) << "a JPEG is published as it is";
         }
         EXPECT_TRUE(fileExists(album("index.html")));
+    }
+}
+
+// The values of every attribute attr="..." of the page, in order, decoded
+// from their link form.
+std::vector<std::string> attributeValues(const std::string& page, const std::string& attr)
+{
+    std::vector<std::string> values;
+    const std::string key = " " + attr + "=\"";
+    for (size_t at = page.find(key); at != std::string::npos; at = page.find(key, at + 1)) {
+        const size_t from = at + key.size();
+        const std::string value = page.substr(from, page.find('"', from) - from);
+        values.push_back(QUrl::fromPercentEncoding(QByteArray::fromStdString(value)).toStdString());
+    }
+    return values;
+}
+
+TEST_F(PublishTest, PicturesSharingAPublishedNameEachGetTheirOwnFilesAndPages)
+{
+    // A style whose pages are whole HTML, so the gallery checker reads them.
+    gallerysupport::packCabinet(
+        ProgramFolder + "styles/plain.cab",
+        {{"_index.tpl", "<!DOCTYPE html>\n<html><head><title><#TITLE></title></head><body><table><#SMALIMAGE></table>"
+                        "<#NAVIGATION></body></html>\n"},
+         {"_smalimage.tpl", "<td><a href=\"<#PICTUREPAGE>\"><img src=\"<#THUMBNAIL>\" alt=\"t\"></a></td>"},
+         {"_navigation.tpl", "<a href=\"<#PREV>\">prev</a> <a href=\"<#NEXT>\">next</a>"},
+         {"_image.tpl", "<!DOCTYPE html>\n<html><head><title><#TITLE></title></head><body>"
+                        "<img src=\"<#IMAGE>\" alt=\"p\"><#NAVIGATION></body></html>\n"},
+         {"_imagenav.tpl", "<a href=\"<#PREV>\">p</a> <a href=\"<#THUMBNAILSPAGE>\">up</a>"}},
+        dir.file("plainsrc"));
+    props.StyleName = "plain";
+    // Five pictures 400 wide, each of its own height: a.jpg and a.png are
+    // both published as a.jpg, x/a.jpg and y/a.jpg too, and a_2.jpg holds
+    // the first numbered name.
+    const std::string pictures = dir.file("pictures/");
+    ForceDirectories(pictures + "x/");
+    ForceDirectories(pictures + "y/");
+    const std::vector<std::pair<std::string, int>> sources = {
+        {"a.jpg", 100}, {"a.png", 150}, {"x/a.jpg", 200}, {"y/a.jpg", 250}, {"a_2.jpg", 300}};
+    host.files.clear();
+    for (const auto& [name, height] : sources) {
+        if (name == "a.png") {
+            TBitmap bitmap;
+            bitmap.Allocate(400, height, 3);
+            WriteFileBytes(pictures + name, PngCodec().Encode(bitmap, TPictureMeta()));
+        } else {
+            gallerysupport::writeJpeg(pictures + name, 400, height);
+        }
+        host.files.push_back(pictures + name);
+    }
+    const auto countFiles = [&](const std::string& sub) {
+        return QDir(QString::fromStdString(album(sub))).entryList(QDir::Files | QDir::Hidden).size();
+    };
+    for (const bool resize : {true, false}) {
+        for (const bool rename : {false, true}) {
+            SCOPED_TRACE(std::string(resize ? "resized" : "not resized") + (rename ? ", renamed" : ""));
+            QDir(QString::fromStdString(album(""))).removeRecursively();
+            props.ResizeImages = resize;
+            host.errors.clear();
+            TPublisher publisher(host);
+            publish(publisher, rename);
+            ASSERT_TRUE(host.errors.empty()) << host.errors.front();
+            EXPECT_EQ(countFiles("images"), int(sources.size()));
+            EXPECT_EQ(countFiles("thumbnails"), int(sources.size()));
+            if (!rename) {
+                // Names without a clash stay as they were.
+                EXPECT_EQ(sizeOf(album("thumbnails/a.jpg")).Height, 30);
+                EXPECT_EQ(sizeOf(album("thumbnails/a_2.jpg")).Height, 90);
+            }
+            // From the index pages, cell by cell in list order, to each
+            // picture's thumbnail, page and picture: all of them its own.
+            std::vector<std::string> pages, thumbs;
+            for (const char* index : {"index.html", "index1.html"}) {
+                const std::string page = readFile(album(index));
+                for (const std::string& href : attributeValues(page, "href"))
+                    if (href.rfind("index", 0) != 0 && href.size() > 5 && href.substr(href.size() - 5) == ".html")
+                        pages.push_back(href);
+                for (const std::string& src : attributeValues(page, "src"))
+                    thumbs.push_back(src);
+            }
+            ASSERT_EQ(pages.size(), sources.size());
+            ASSERT_EQ(thumbs.size(), sources.size());
+            for (size_t i = 0; i < sources.size(); ++i) {
+                SCOPED_TRACE(sources[i].first);
+                const int height = sources[i].second;
+                EXPECT_EQ(sizeOf(album(thumbs[i])), (TPictureSize{120, height * 120 / 400})) << thumbs[i];
+                const std::vector<std::string> images = attributeValues(readFile(album(pages[i])), "src");
+                ASSERT_EQ(images.size(), 1u) << pages[i];
+                const TPictureSize picture = resize ? TPictureSize{200, height / 2} : TPictureSize{400, height};
+                EXPECT_EQ(sizeOf(album(images[0])), picture) << images[0];
+                if (!resize && sources[i].first != "a.png") {
+                    EXPECT_TRUE(readFile(album(images[0])) == readFile(pictures + sources[i].first)) << images[0];
+                }
+            }
+            std::string out, err;
+            EXPECT_EQ(testsupport::runProgram(
+                          "/usr/bin/python3", {std::string(VA_SOURCE_DIR) + "/tests/engine/check_gallery.py", album("")},
+                          &out, &err),
+                      0)
+                << out << err;
+        }
     }
 }
 
@@ -664,9 +789,13 @@ TEST_F(PublishTest, WhatIsWrittenDoesNotDependOnTheWorkers)
     WriteFileBytes(pictures + "clear.png", CodecFor(TImageFileType::PNG).Encode(transparent, {}));
     for (int i = 0; i < 9; ++i)
         gallerysupport::writeJpeg(pictures + "p" + std::to_string(i) + ".jpg", 100 + 60 * i, 80 + 35 * i);
+    // Pictures sharing their published name p0.jpg, in other slices.
+    ForceDirectories(pictures + "x/");
+    gallerysupport::writeJpeg(pictures + "x/p0.jpg", 300, 90);
+    WriteFileBytes(pictures + "p0.png", CodecFor(TImageFileType::PNG).Encode(transparent, {}));
     host.files.clear();
     for (const char* name : {"wide.jpg", "tall.JPG", "small.jpeg", "p0.jpg", "square.jpg", "p1.jpg", "clear.png",
-                             "p2.jpg", "p3.jpg", "p4.jpg", "p5.jpg", "p6.jpg", "p7.jpg", "p8.jpg"})
+                             "p2.jpg", "p3.jpg", "x/p0.jpg", "p4.jpg", "p5.jpg", "p6.jpg", "p7.jpg", "p8.jpg", "p0.png"})
         host.files.push_back(pictures + name);
 
     const auto filesOf = [](const std::string& root) {
@@ -689,6 +818,9 @@ TEST_F(PublishTest, WhatIsWrittenDoesNotDependOnTheWorkers)
         const auto files = filesOf(props.TargetFolder);
         EXPECT_EQ(files.count("/thumbnails/clear.jpg"), 1u);
         EXPECT_EQ(files.count("/images/wide.jpg"), 1u);
+        for (const char* name : {"p0.jpg", "p0_2.jpg", "p0_3.jpg"})
+            for (const char* sub : {"/images/", "/thumbnails/"})
+                EXPECT_EQ(files.count(sub + std::string(name)), 1u) << sub << name;
         if (first.empty()) {
             first = files;
             continue;
@@ -971,10 +1103,23 @@ TEST_F(PublishTest, ARunThatWouldTouchAPictureOfTheProjectDoesNotStart)
                     + images + "a.jpg\".\r\nPublishing has not started.";
          }},
         {"AnotherPictureOfTheSameNameCopiedOverOneInPlace", false, false, false,
-         [&] { return TFileList{jpeg(images + "a.jpg", 64), jpeg(images + "a.jpg", 64), jpeg(dir.file("other/a.jpg"), 50)}; },
+         [&] { return TFileList{jpeg(dir.file("other/a.jpg"), 50), jpeg(images + "a.jpg", 64)}; },
          [&] {
              return "The picture \"" + images + "a.jpg\" would be overwritten by the published picture \"" + images
                     + "a.jpg\".\r\nPublishing has not started.";
+         }},
+        {"AHardLinkOfAPictureWhereASecondPictureOfOneNameGoes", false, false, false,
+         [&] {
+             // images/a_2.jpg is x.jpg under a second name; the second a.jpg
+             // of the project is published as a_2.jpg.
+             const std::string x = jpeg(dir.file("pictures/x.jpg"), 64);
+             ForceDirectories(images);
+             ::link(x.c_str(), (images + "a_2.jpg").c_str());
+             return TFileList{jpeg(dir.file("pictures/a.jpg"), 60), jpeg(dir.file("other/a.jpg"), 50), x};
+         },
+         [&] {
+             return "The picture \"" + dir.file("pictures/x.jpg") + "\" would be overwritten by the published picture \""
+                    + images + "a_2.jpg\".\r\nPublishing has not started.";
          }},
     };
     const TVAProperties savedProps = props;
@@ -1014,16 +1159,25 @@ TEST_F(PublishTest, PicturesBesideWhatTheRunWritesArePublishedAndLeftAsTheyAre)
     WriteFileBytes(png, PngCodec().Encode(bitmap, TPictureMeta()));
     const std::string inPlace = album("images/p0.jpg");
     gallerysupport::writeJpeg(inPlace, 64, 48);
+    // A picture of the same name from elsewhere, listed after the one in
+    // place, is published beside it.
+    ForceDirectories(dir.file("other"));
+    const std::string namesake = dir.file("other/p0.jpg");
+    gallerysupport::writeJpeg(namesake, 50, 40);
     const std::map<std::string, std::string> before = {
         {root, readFile(root)}, {png, readFile(png)}, {inPlace, readFile(inPlace)}};
     for (const bool resize : {false, true}) {
         props.ResizeImages = resize;
-        host.files = resize ? TFileList{root, png} : TFileList{root, png, inPlace, inPlace};
+        host.files = resize ? TFileList{root, png} : TFileList{root, png, inPlace, inPlace, namesake};
         TPublisher publisher(host);
         publish(publisher);
         EXPECT_TRUE(host.errors.empty()) << host.errors.front();
         for (const auto& [path, bytes] : before)
             EXPECT_TRUE(readFile(path) == bytes) << path << (resize ? " resized" : "");
+        if (!resize) {
+            EXPECT_TRUE(readFile(album("images/p0_2.jpg")) == before.at(inPlace));
+            EXPECT_TRUE(readFile(album("images/p0_3.jpg")) == readFile(namesake));
+        }
         EXPECT_EQ(FileTypeOfFile(album("images/drawing.jpg")), TImageFileType::JPEG);
         EXPECT_TRUE(fileExists(album("index.html")));
     }
