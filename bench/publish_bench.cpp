@@ -21,6 +21,7 @@
 #include "BenchPictures.h"
 #include "ImageCodec.h"
 #include "ImageIO.h"
+#include "MemoryReuse.h"
 #include "Publisher.h"
 #include "SysInfo.h"
 #include "SysUtils.h"
@@ -73,6 +74,8 @@ std::string argValue(const QStringList& args, const QString& name, const std::st
 
 int main(int argc, char** argv)
 {
+    // As the program does at its start.
+    KeepFreedMemoryForReuse();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const std::string data = argValue(args, "--data", std::string(VA_PROGRAM_FOLDER) + "/bench-data");

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "BenchPictures.h"
+#include "MemoryReuse.h"
 #include "ThumbnailView.h"
 
 namespace {
@@ -135,6 +136,8 @@ double Ms(const QElapsedTimer& clock) { return double(clock.nsecsElapsed()) / 1e
 
 int main(int argc, char** argv)
 {
+    // As the program does at its start.
+    KeepFreedMemoryForReuse();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QStringList args;

@@ -13,6 +13,7 @@
 #include "ImageIO.h"
 #include "JpegFrame.h"
 #include "JpegMarkers.h"
+#include "MemoryReuse.h"
 #include "PathUtils.h"
 #include "PrjConst.h"
 #include "PublishGuard.h"
@@ -362,6 +363,8 @@ void TPublisher::CompleteRun()
 void TPublisher::EndRun(const std::string& error)
 {
     workers_.clear();
+    // The workers' bitmaps were kept for their next picture; there is none.
+    ReleaseFreedMemory();
     FRunningWorkers = 0;
     state_ = TState::Idle;
     paused_ = false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Localizer.h"
+#include "MemoryReuse.h"
 #include "OneInst.h"
 #include "TApplication.h"
 #include "VersionRecord.h"
@@ -20,6 +21,7 @@ VA_DEFINE_VERSION_RECORD(VA_VERSION_MAJOR, VA_VERSION_MINOR, VA_VERSION_THIRD, V
 
 int main(int argc, char** argv)
 {
+    KeepFreedMemoryForReuse();
     if (!IsFirstInstance()) {
         // No window of this copy is ever made.
         QCoreApplication app(argc, argv);
