@@ -243,29 +243,15 @@ void TGalleryPages::AssignImagePageNames()
     // A picture's page is named after the picture, so index.jpg, or a.jpg
     // next to a.png, would write over another page of the run. Every picture
     // whose name is free keeps it, so galleries and styles that link to
-    // those names stay as they were; the others get the first free name with
-    // a number added, in list order, which gives the same names every run.
-    std::set<std::string> taken;
+    // those names stay as they were; the others get a number added.
+    std::set<std::string> indexPages;
     for (int32_t k = 0; k < FPageCount; ++k)
-        taken.insert(GetIndexPageName(k));
-    FImagePageNames.assign(size_t(Count()), std::string());
-    for (int32_t i = 0; i < Count(); ++i) {
-        const std::string name = StripFileExt(GetListFileName(i)) + ".html";
-        if (taken.insert(name).second)
-            FImagePageNames[size_t(i)] = name;
-    }
-    for (int32_t i = 0; i < Count(); ++i) {
-        if (!FImagePageNames[size_t(i)].empty())
-            continue;
-        const std::string stem = StripFileExt(GetListFileName(i));
-        for (int64_t n = 2;; ++n) {
-            const std::string name = stem + "_" + std::to_string(n) + ".html";
-            if (taken.insert(name).second) {
-                FImagePageNames[size_t(i)] = name;
-                break;
-            }
-        }
-    }
+        indexPages.insert(GetIndexPageName(k));
+    std::vector<std::string> usual;
+    usual.reserve(size_t(Count()));
+    for (int32_t i = 0; i < Count(); ++i)
+        usual.push_back(StripFileExt(GetListFileName(i)) + ".html");
+    FImagePageNames = DistinctNames(usual, std::move(indexPages));
 }
 
 std::string TGalleryPages::GetThumbnailRef(int32_t imageNo) const

@@ -33,26 +33,21 @@ std::string StripFileExt(const std::string& fileName)
 
 std::string PublishedName(const std::string& path) { return ChangeExt(ExtractFileName(path), ".jpg"); }
 
-std::vector<std::string> PublishedNames(const TFileList& paths)
+std::vector<std::string> DistinctNames(const std::vector<std::string>& usual, std::set<std::string> taken)
 {
-    // Two pictures under one name would be written to one file: the gallery
-    // would show the last one written twice and lose the other.
-    std::vector<std::string> names(paths.size());
-    std::vector<bool> named(paths.size(), false);
-    std::set<std::string> taken;
-    for (size_t i = 0; i < paths.size(); ++i) {
-        std::string name = PublishedName(paths[i]);
-        if (taken.insert(name).second) {
-            names[i] = std::move(name);
+    std::vector<std::string> names(usual.size());
+    std::vector<bool> named(usual.size(), false);
+    for (size_t i = 0; i < usual.size(); ++i) {
+        if (taken.insert(usual[i]).second) {
+            names[i] = usual[i];
             named[i] = true;
         }
     }
-    for (size_t i = 0; i < paths.size(); ++i) {
+    for (size_t i = 0; i < usual.size(); ++i) {
         if (named[i])
             continue;
-        const std::string usual = PublishedName(paths[i]);
-        const std::string ext = ExtractFileExt(usual);
-        const std::string stem = usual.substr(0, usual.size() - ext.size());
+        const std::string ext = ExtractFileExt(usual[i]);
+        const std::string stem = usual[i].substr(0, usual[i].size() - ext.size());
         for (int64_t n = 2;; ++n) {
             std::string name = stem + "_" + std::to_string(n) + ext;
             if (taken.insert(name).second) {
@@ -62,6 +57,17 @@ std::vector<std::string> PublishedNames(const TFileList& paths)
         }
     }
     return names;
+}
+
+std::vector<std::string> PublishedNames(const TFileList& paths)
+{
+    // Two pictures under one name would be written to one file: the gallery
+    // would show the last one written twice and lose the other.
+    std::vector<std::string> usual;
+    usual.reserve(paths.size());
+    for (const std::string& path : paths)
+        usual.push_back(PublishedName(path));
+    return DistinctNames(usual, {});
 }
 
 void RedirectFileListToJpg(TFileList& files, const std::string& folder)

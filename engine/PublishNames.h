@@ -3,6 +3,7 @@
 // renaming starts from them and the pages link to them, so all of them go
 // through the routines here.
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,13 @@ std::string StripFileExt(const std::string& fileName);
 // The published name of a picture: the file-name part of its path with its
 // extension text replaced by ".jpg".
 std::string PublishedName(const std::string& path);
+
+// The names by list entry, each one different from the others and from
+// the names taken: an entry keeps its usual name unless an earlier entry or
+// a taken name has it; each later one gets the name with "_" and the first
+// free number from 2 on put before its extension (a_2.jpg), in list order,
+// which gives the same names every time.
+std::vector<std::string> DistinctNames(const std::vector<std::string>& usual, std::set<std::string> taken);
 
 // The published names of a run's pictures, by picture, each one different
 // from the others: the workers write under them, and renaming and the
