@@ -65,6 +65,32 @@ inline void WriteJpeg(const std::string& path, const TBitmap& bitmap, const TPic
 }
 
 // The bitmap as binary PPM (colour) or PGM (gray: the red samples).
+// Damaged pictures as other people's folders hold them, made in folder:
+// text named as a JPEG, a JPEG cut in half, text named as a PNG. Message is
+// how the error about each begins: it names the file.
+struct DamagedPicture {
+    std::string Path;
+    std::string Message;
+};
+inline std::vector<DamagedPicture> MakeDamagedPictures(std::string folder)
+{
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    const std::string text = folder + "text.jpg";
+    writeFile(text, "this is no picture");
+    const std::string cut = folder + "cut.jpg";
+    WriteJpeg(cut, PhotoLike(256, 192));
+    const std::string whole = readFile(cut);
+    writeFile(cut, whole.substr(0, whole.size() / 2));
+    const std::string png = folder + "text.png";
+    writeFile(png, "this is no picture");
+    return {
+        {text, "\"" + text + "\": Damaged JPEG picture: Not a JPEG file: starts with 0x74 0x68"},
+        {cut, "\"" + cut + "\": Damaged JPEG picture: Premature end of JPEG file"},
+        {png, "\"" + png + "\": Cannot read PNG picture: "},
+    };
+}
+
 inline void WritePnm(const std::string& path, const TBitmap& b, bool gray)
 {
     std::string out = (gray ? "P5\n" : "P6\n") + std::to_string(b.Width) + " " + std::to_string(b.Height) + "\n255\n";

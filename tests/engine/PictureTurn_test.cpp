@@ -165,31 +165,15 @@ TEST(PictureTurn, LeftThenRightGivesBackThePicture)
 TEST(PictureTurn, APictureThatCannotBeReadIsNamedInTheError)
 {
     ScratchDir dir;
-    const std::string text = dir.file("text.jpg");
-    writeFile(text, "this is no picture");
-    const std::string cut = dir.file("cut.jpg");
-    WriteJpeg(cut, PhotoLike(256, 192));
-    const std::string whole = readFile(cut);
-    writeFile(cut, whole.substr(0, whole.size() / 2));
-    const std::string png = dir.file("text.png");
-    writeFile(png, "this is no picture");
-    const struct {
-        std::string path;
-        std::string message;
-    } rows[] = {
-        {text, "\"" + text + "\": Damaged JPEG picture: Not a JPEG file: starts with 0x74 0x68"},
-        {cut, "\"" + cut + "\": Damaged JPEG picture: Premature end of JPEG file"},
-        {png, "\"" + png + "\": Cannot read PNG picture: "},
-    };
-    for (const auto& row : rows) {
-        const std::string before = readFile(row.path);
+    for (const DamagedPicture& row : MakeDamagedPictures(dir.file(""))) {
+        const std::string before = readFile(row.Path);
         try {
-            TurnPictureFile(row.path, TTurnDirection::Left);
-            ADD_FAILURE() << row.path;
+            TurnPictureFile(row.Path, TTurnDirection::Left);
+            ADD_FAILURE() << row.Path;
         } catch (const EImageError& e) {
-            EXPECT_EQ(e.Message().rfind(row.message, 0), 0u) << e.Message();
+            EXPECT_EQ(e.Message().rfind(row.Message, 0), 0u) << e.Message();
         }
-        EXPECT_EQ(readFile(row.path), before);
+        EXPECT_EQ(readFile(row.Path), before);
     }
 }
 

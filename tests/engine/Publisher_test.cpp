@@ -687,35 +687,21 @@ TEST_F(PublishTest, AnUnreadablePictureEndsTheRunWithItsMessage)
 // is damaged.
 TEST_F(PublishTest, ADamagedPictureEndsTheRunNamingIt)
 {
-    const std::string text = dir.file("pictures/text.jpg");
-    writeFile(text, "this is no picture");
-    const std::string cut = dir.file("pictures/cut.jpg");
-    gallerysupport::writeJpeg(cut, 640, 480);
-    const std::string whole = readFile(cut);
-    writeFile(cut, whole.substr(0, whole.size() / 2));
-    const std::string png = dir.file("pictures/text.png");
-    writeFile(png, "this is no picture");
-    const struct {
-        std::string path;
-        std::string message;
-    } rows[] = {
-        {text, "\"" + text + "\": Damaged JPEG picture: Not a JPEG file: starts with 0x74 0x68"},
-        {cut, "\"" + cut + "\": Damaged JPEG picture: Premature end of JPEG file"},
-        {png, "\"" + png + "\": Cannot read PNG picture: "},
-    };
+    ForceDirectories(dir.file("pictures"));
+    const std::vector<testsupport::DamagedPicture> rows = testsupport::MakeDamagedPictures(dir.file("pictures"));
     for (const bool resize : {true, false}) {
         for (const auto& row : rows) {
-            SCOPED_TRACE(row.path + (resize ? "" : " not resized"));
+            SCOPED_TRACE(row.Path + (resize ? "" : " not resized"));
             QDir(QString::fromStdString(album(""))).removeRecursively();
             host.errors.clear();
             host.files = makePictures(6);
-            host.files[3] = row.path;
+            host.files[3] = row.Path;
             props.ResizeImages = resize;
             TPublisher publisher(host);
             publisher.ProcessorCount = 2;
             publish(publisher);
             ASSERT_EQ(host.errors.size(), 1u);
-            EXPECT_EQ(host.errors[0].rfind(row.message, 0), 0u) << host.errors[0];
+            EXPECT_EQ(host.errors[0].rfind(row.Message, 0), 0u) << host.errors[0];
             EXPECT_TRUE(host.Idle());
             EXPECT_FALSE(fileExists(album("index.html")));
         }
