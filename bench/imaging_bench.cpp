@@ -138,7 +138,7 @@ void BM_LosslessTurn(benchmark::State& state)
 {
     const std::vector<uint8_t> bytes = ReadFileBytes(gSource);
     for (auto _ : state)
-        benchmark::DoNotOptimize(TransformJpeg(bytes, TJpegTransform::Rotate90));
+        benchmark::DoNotOptimize(TransformJpeg(bytes, TOrientation::QuarterTurn(true)));
 }
 
 BENCHMARK(BM_PublishOne_FullDecode)->Unit(benchmark::kMillisecond);

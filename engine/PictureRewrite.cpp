@@ -3,30 +3,15 @@
 #include "PrjConst.h"
 #include "SysUtils.h"
 
-namespace {
-
-// The format's name as messages give it; for an extension that names no
-// format, the extension itself.
-std::string FormatName(const std::string& path)
-{
-    const TImageFileType type = FileTypeOfPath(path);
-    const std::string ext = ExtractFileExt(path);
-    if (type == TImageFileType::Unknown && ext.size() > 1)
-        return UpperCaseAscii(ext.substr(1));
-    return CodecFor(type).Name();
-}
-
-} // namespace
-
-std::string RewriteRefusal(const std::string& path, const TImageIO& io, TRewritePurpose purpose)
+std::string RewriteRefusal(const std::string& path, TImageFileType type, const TImageIO& io, TRewritePurpose purpose)
 {
     const std::string name = ExtractFileName(path);
-    const TImageCodec& writer = CodecFor(FileTypeOfPath(path));
+    const TImageCodec& writer = CodecFor(type);
     const bool turn = purpose == TRewritePurpose::Turn;
     if (!writer.CanWrite())
-        return SFormatNotWritable(name, FormatName(path));
+        return SFormatNotWritable(name, writer.Name());
     if (!turn && !writer.WritesIPTC())
-        return SFormatHoldsNoSearchInfo(name, FormatName(path));
+        return SFormatHoldsNoSearchInfo(name, writer.Name());
     const TPictureInfo& info = io.Params();
     if (info.Frames > 1)
         return turn ? STurnLosesFrames(name, info.Frames, info.Frames - 1)

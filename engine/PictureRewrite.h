@@ -15,7 +15,7 @@ enum class TRewritePurpose {
 };
 
 // Why the picture file, loaded whole into io, cannot be written back in
-// the format its path names without losing part of it: a line for the user
-// that names the picture (its file name part). Empty when the writer keeps
-// all of it.
-std::string RewriteRefusal(const std::string& path, const TImageIO& io, TRewritePurpose purpose);
+// its format (type, what its content is) without losing part of it: a line
+// for the user that names the picture (its file name part). Empty when the
+// writer keeps all of it.
+std::string RewriteRefusal(const std::string& path, TImageFileType type, const TImageIO& io, TRewritePurpose purpose);

@@ -3,41 +3,47 @@
 #include "ImageIO.h"
 #include "JpegMarkers.h"
 #include "JpegTransform.h"
+#include "Orientation.h"
 #include "PictureRewrite.h"
 #include "Rotate.h"
-#include "SysUtils.h"
 
-bool IsJpegFileName(const std::string& path)
+namespace {
+
+// The JPEG turned from how it stands: the orientation's own turn or mirror
+// and the user's quarter turn as one lossless transform, so the blocks move
+// once; the result stands as stored, Orientation 1.
+std::vector<uint8_t> TurnedJpeg(const std::vector<uint8_t>& jpeg, TOrientation turn)
 {
-    const std::string ext = LowerCaseAscii(ExtractFileExt(path));
-    return ext == ".jpg" || ext == ".jpeg" || ext == ".jpe";
+    const TOrientation stands = TOrientation::FromTag(JpegCodec().ReadInfo(jpeg.data(), jpeg.size()).Orientation);
+    std::vector<uint8_t> result = TransformJpeg(jpeg, stands.Then(turn));
+    ResetJpegFileExifOrientation(result);
+    return result;
 }
+
+} // namespace
 
 bool TurnPictureFile(const std::string& path, TTurnDirection direction, std::string* leftBecause)
 {
-    if (IsJpegFileName(path)) {
-        // The transform counts clockwise: 270 degrees clockwise is a
-        // quarter turn counter-clockwise.
-        const TJpegTransform transform =
-            direction == TTurnDirection::Left ? TJpegTransform::Rotate270 : TJpegTransform::Rotate90;
-        const std::vector<uint8_t> bytes = ReadFileBytes(path);
-        std::vector<uint8_t> turned = ReadingPictureFile(path, [&] {
-            std::vector<uint8_t> result = TransformJpeg(bytes, transform);
-            ResetJpegFileExifOrientation(result);
-            return result;
-        });
-        WriteFileBytes(path, turned);
+    const TOrientation turn = TOrientation::QuarterTurn(direction == TTurnDirection::Right);
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    // By what the file holds: a JPEG named .png (common in downloads) is
+    // turned losslessly and stays a JPEG, instead of becoming a PNG four
+    // times its size without its EXIF and IPTC.
+    const TImageFileType type = FileTypeOfPicture(path, bytes.data(), bytes.size());
+    if (type == TImageFileType::JPEG) {
+        WriteFileBytes(path, ReadingPictureFile(path, [&] { return TurnedJpeg(bytes, turn); }));
         return true;
     }
     TBitmap bitmap;
     TImageIO io(bitmap);
-    io.LoadFromFile(path);
-    if (std::string why = RewriteRefusal(path, io, TRewritePurpose::Turn); !why.empty()) {
+    ReadingPictureFile(path, [&] { io.LoadFromBuffer(bytes, type); });
+    if (std::string why = RewriteRefusal(path, type, io, TRewritePurpose::Turn); !why.empty()) {
         if (leftBecause)
             *leftBecause = std::move(why);
         return false;
     }
-    // Positive angles turn counter-clockwise.
-    RotateBitmap(bitmap, direction == TTurnDirection::Left ? 90 : -90);
-    return io.SaveToFile(path);
+    // The bitmap stands as the file says; it is written as it now stands.
+    OrientBitmap(bitmap, turn);
+    WriteFileBytes(path, ReadingPictureFile(path, [&] { return io.SaveToBuffer(type); }));
+    return true;
 }

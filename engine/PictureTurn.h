@@ -8,18 +8,17 @@ enum class TTurnDirection {
     Right,  // clockwise
 };
 
-// .jpg, .jpeg and .jpe, letter case ignored.
-bool IsJpegFileName(const std::string& path);
-
-// Turns the picture in its file by 90 degrees. A JPEG (by its name) is
-// turned only by the lossless transform: its compressed blocks are moved,
-// not encoded anew, an incomplete block edge that cannot move is dropped,
-// and every marker stays as it was except the EXIF Orientation, which
-// becomes 1, since the pixels now stand as the program showed them. Any
-// other picture is decoded, turned and saved again in the format its
-// extension names. A picture that its format's writer could not store
-// whole (RewriteRefusal), or at all, is left as it was: the answer is
-// false, and leftBecause receives the line that says why. The file is
-// replaced only by a complete new one. Raises the imaging layer's error
-// when the file cannot be read, decoded or written.
+// Turns the picture in its file by 90 degrees from how it stands (a photo
+// whose orientation tag stands it upright is turned from upright). What
+// the file holds decides how, not its name: a JPEG is turned only by the
+// lossless transform (its orientation's turn or mirror and the quarter
+// turn as one): its compressed blocks are moved, not encoded anew, an
+// incomplete block edge that cannot move is dropped, and every marker
+// stays as it was except the EXIF Orientation, which becomes 1. Any other
+// picture is decoded, turned and written again in its own format. A
+// picture that its format's writer could not store whole (RewriteRefusal),
+// or at all, is left as it was: the answer is false, and leftBecause
+// receives the line that says why. The file is replaced only by a complete
+// new one. Raises the imaging layer's error when the file cannot be read,
+// decoded or written.
 bool TurnPictureFile(const std::string& path, TTurnDirection direction, std::string* leftBecause = nullptr);

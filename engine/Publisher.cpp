@@ -13,6 +13,8 @@
 #include "ImageIO.h"
 #include "JpegFrame.h"
 #include "JpegMarkers.h"
+#include "JpegTransform.h"
+#include "Orientation.h"
 #include "MemoryReuse.h"
 #include "PathUtils.h"
 #include "PrjConst.h"
@@ -44,19 +46,27 @@ bool SameFile(const std::string& a, const std::string& b)
            && sa.st_ino == sb.st_ino;
 }
 
-// Copies a JPEG unchanged, but for an EXIF orientation (browsers would
-// turn the copy while the pages declare its stored size) and the XMP
-// beyond its main packet (an editor's history, up to megabytes). A failure
-// is ignored, as a failed copy is.
+// Copies a JPEG unchanged, but standing as its EXIF orientation says (the
+// pages declare the picture as it stands, and not every browser turns a
+// picture by its tag) and without the XMP beyond its main packet (an
+// editor's history, up to megabytes). A failure is ignored, as a failed
+// copy is: the worker meets the same picture and reports it.
 void CopyPublishedJpeg(const std::string& source, const std::string& target)
 {
     std::vector<uint8_t> bytes;
+    bool turned = false;
     try {
         bytes = ReadFileBytes(source);
+        // The lossless transform: the copy keeps the photo's own quality.
+        const TOrientation stands = TOrientation::FromTag(JpegCodec().ReadInfo(bytes.data(), bytes.size()).Orientation);
+        if (!stands.IsUpright()) {
+            bytes = TransformJpeg(bytes, stands);
+            ResetJpegFileExifOrientation(bytes);
+            turned = true;
+        }
     } catch (const Exception&) {
         return;
     }
-    const bool turned = ResetJpegFileExifOrientation(bytes);
     if (!DropJpegFileExtraXMP(bytes) && !turned) {
         CopyFileContents(source, target, false);
         return;

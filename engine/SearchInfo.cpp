@@ -87,10 +87,11 @@ bool SaveSearchInfoToFile(const std::string& path, const std::string& name, cons
                           const std::string& category, std::string* leftBecause)
 {
     const bool blank = (Trim(name) + Trim(keywords) + Trim(category)).empty();
-    const TImageFileType type = FileTypeOfPath(path);
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    // By what the file holds, whatever its name says.
+    const TImageFileType type = FileTypeOfPicture(path, bytes.data(), bytes.size());
     if (type == TImageFileType::JPEG) {
         // Only the IPTC block changes: a new encoding would lose quality.
-        const std::vector<uint8_t> bytes = ReadFileBytes(path);
         TIPTCList list =
             ReadingPictureFile(path, [&] { return CodecFor(type).ReadInfo(bytes.data(), bytes.size()).Meta.IPTC; });
         if (blank)
@@ -101,14 +102,15 @@ bool SaveSearchInfoToFile(const std::string& path, const std::string& name, cons
     }
     TBitmap bitmap;
     TImageIO io(bitmap);
-    io.LoadFromFile(path);
+    ReadingPictureFile(path, [&] { io.LoadFromBuffer(bytes, type); });
     if (blank)
         return false;
-    if (std::string why = RewriteRefusal(path, io, TRewritePurpose::SearchInfo); !why.empty()) {
+    if (std::string why = RewriteRefusal(path, type, io, TRewritePurpose::SearchInfo); !why.empty()) {
         if (leftBecause)
             *leftBecause = std::move(why);
         return false;
     }
     StoreSearchInfo(io.Params().Meta.IPTC, name, keywords, category);
-    return io.SaveToFile(path);
+    WriteFileBytes(path, ReadingPictureFile(path, [&] { return io.SaveToBuffer(type); }));
+    return true;
 }

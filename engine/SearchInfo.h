@@ -42,9 +42,10 @@ void StoreSearchInfo(TIPTCList& list, const std::string& name, const std::string
 void ReadSearchInfo(const std::string& fileName, std::string& name, std::string& keywords, std::string& category);
 
 // Writes the edits' values into one picture file; returns whether the file
-// was written. Blank edits, all three, leave the file untouched. A JPEG
-// keeps its compressed data byte for byte (only its IPTC block changes);
-// other formats are saved again by their extension. A picture whose format
+// was written. Blank edits, all three, leave the file untouched. What the
+// file holds decides how, not its name: a JPEG keeps its compressed data
+// byte for byte (only its IPTC block changes); other formats are saved
+// again in their own format. A picture whose format
 // cannot be written here or cannot hold the information, or that its
 // writer could not store whole (RewriteRefusal), is left as it is:
 // leftBecause receives the line that says why.

@@ -105,7 +105,7 @@ class TFaxCodec : public TImageCodec {
 public:
     const char* Name() const override { return kFormat; }
 
-    TPictureInfo ReadInfo(const uint8_t* data, size_t size) const override
+    TPictureInfo ReadStoredInfo(const uint8_t* data, size_t size) const override
     {
         TPictureInfo info;
         info.Width = kWidth;
@@ -114,7 +114,7 @@ public:
         return info;
     }
 
-    void Decode(const uint8_t* data, size_t size, const TDecodeRequest&, TBitmap& bitmap,
+    void DecodeStored(const uint8_t* data, size_t size, const TDecodeRequest&, TBitmap& bitmap,
                 TPictureInfo& info) const override
     {
         const std::vector<uint8_t> lines = DecodeLines(data, size);

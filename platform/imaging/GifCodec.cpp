@@ -284,14 +284,14 @@ class TGifCodec : public TImageCodec {
 public:
     const char* Name() const override { return kFormat; }
 
-    TPictureInfo ReadInfo(const uint8_t* data, size_t size) const override
+    TPictureInfo ReadStoredInfo(const uint8_t* data, size_t size) const override
     {
         TPictureInfo info = TGifReader(data, size).Info();
         info.Frames = CountFrames(data, size);
         return info;
     }
 
-    void Decode(const uint8_t* data, size_t size, const TDecodeRequest&, TBitmap& bitmap,
+    void DecodeStored(const uint8_t* data, size_t size, const TDecodeRequest&, TBitmap& bitmap,
                 TPictureInfo& info) const override
     {
         TGifReader reader(data, size);

@@ -82,9 +82,9 @@ public:
 
     const char* Name() const override { return name_; }
 
-    TPictureInfo ReadInfo(const uint8_t* data, size_t size) const override { return Choose(data, size).Info; }
+    TPictureInfo ReadStoredInfo(const uint8_t* data, size_t size) const override { return Choose(data, size).Info; }
 
-    void Decode(const uint8_t* data, size_t size, const TDecodeRequest& request, TBitmap& bitmap,
+    void DecodeStored(const uint8_t* data, size_t size, const TDecodeRequest& request, TBitmap& bitmap,
                 TPictureInfo& info) const override
     {
         const TIconImage image = Choose(data, size);

@@ -49,8 +49,13 @@ struct TPictureMeta {
 };
 
 struct TPictureInfo {
-    int32_t Width = 0;     // the picture's own size as stored in its file
+    // The picture's own size as it stands: as stored in its file, with
+    // width and height traded when its orientation turns it a quarter.
+    int32_t Width = 0;
     int32_t Height = 0;
+    // The Orientation tag the file stores (EXIF of a JPEG, the TIFF tag),
+    // 1 when it has none. A decoded bitmap already stands as it says.
+    int32_t Orientation = 1;
     int32_t BitDepth = 24;  // bits per pixel as stored
     // The most bits of one sample as stored (16 in a 16-bit PNG). Bitmaps
     // hold 8, and every writer here stores 8.
@@ -68,8 +73,9 @@ struct TPictureInfo {
 
 struct TDecodeRequest {
     // When both are above 0, a codec that can decode at a reduced scale
-    // (JPEG DCT scaling) picks the smallest scale whose result still has at
-    // least this width and at least this height. 0 means full size.
+    // (JPEG DCT scaling) picks the smallest scale whose result, standing as
+    // the picture's orientation says, still has at least this width and at
+    // least this height. 0 means full size.
     int32_t MinWidth = 0;
     int32_t MinHeight = 0;
 };
@@ -99,13 +105,23 @@ public:
     virtual ~TImageCodec() = default;
     // A short name of the format for messages, such as "PNG".
     virtual const char* Name() const = 0;
-    // Size, depth and metadata without decoding the pixels.
-    virtual TPictureInfo ReadInfo(const uint8_t* data, size_t size) const = 0;
-    // Decodes the picture; info receives what ReadInfo gives, with the
-    // picture's full size even when the bitmap was decoded at a reduced
-    // scale.
-    virtual void Decode(const uint8_t* data, size_t size, const TDecodeRequest& request, TBitmap& bitmap,
-                        TPictureInfo& info) const = 0;
+    // Size, depth and metadata without decoding the pixels; the size as
+    // the picture stands.
+    TPictureInfo ReadInfo(const uint8_t* data, size_t size) const;
+    // Decodes the picture, standing as its orientation says; info receives
+    // what ReadInfo gives, with the picture's full size even when the
+    // bitmap was decoded at a reduced scale. Every reader of pictures goes
+    // through here, so a portrait photo stands in every view, thumbnail and
+    // published file alike.
+    void Decode(const uint8_t* data, size_t size, const TDecodeRequest& request, TBitmap& bitmap,
+                TPictureInfo& info) const;
+
+    // What the format's reader gives: the picture as its file stores it.
+    virtual TPictureInfo ReadStoredInfo(const uint8_t* data, size_t size) const = 0;
+    // The request is for the picture as it stands; a reader that scales
+    // trades its sides when the orientation does.
+    virtual void DecodeStored(const uint8_t* data, size_t size, const TDecodeRequest& request, TBitmap& bitmap,
+                              TPictureInfo& info) const = 0;
     virtual bool CanWrite() const { return false; }
     // Encodes the bitmap with the metadata the format can carry.
     virtual std::vector<uint8_t> Encode(const TBitmap& bitmap, const TPictureMeta& meta) const;
@@ -122,8 +138,8 @@ class TUnreadableCodec : public TImageCodec {
 public:
     explicit TUnreadableCodec(const char* name) : name_(name) {}
     const char* Name() const override { return name_; }
-    TPictureInfo ReadInfo(const uint8_t*, size_t) const override;
-    void Decode(const uint8_t*, size_t, const TDecodeRequest&, TBitmap&, TPictureInfo&) const override;
+    TPictureInfo ReadStoredInfo(const uint8_t*, size_t) const override;
+    void DecodeStored(const uint8_t*, size_t, const TDecodeRequest&, TBitmap&, TPictureInfo&) const override;
 
 private:
     const char* name_;

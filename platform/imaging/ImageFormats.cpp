@@ -2,8 +2,11 @@
 
 #include <cstring>
 #include <map>
+#include <utility>
 
 #include "CodecUtils.h"
+#include "Orientation.h"
+#include "Rotate.h"
 
 namespace {
 
@@ -117,14 +120,42 @@ void EImageError::NameFile(const std::string& path)
         SetMessage(prefix + Message());
 }
 
-TPictureInfo TUnreadableCodec::ReadInfo(const uint8_t*, size_t) const
+namespace {
+
+// The size as the picture stands.
+void TurnSize(TPictureInfo& info)
+{
+    if (TOrientation::FromTag(info.Orientation).SwapsSides())
+        std::swap(info.Width, info.Height);
+}
+
+} // namespace
+
+TPictureInfo TImageCodec::ReadInfo(const uint8_t* data, size_t size) const
+{
+    TPictureInfo info = ReadStoredInfo(data, size);
+    TurnSize(info);
+    return info;
+}
+
+void TImageCodec::Decode(const uint8_t* data, size_t size, const TDecodeRequest& request, TBitmap& bitmap,
+                         TPictureInfo& info) const
+{
+    DecodeStored(data, size, request, bitmap, info);
+    // After a scaled decode: turning the small bitmap costs little next to
+    // the decode itself.
+    OrientBitmap(bitmap, TOrientation::FromTag(info.Orientation));
+    TurnSize(info);
+}
+
+TPictureInfo TUnreadableCodec::ReadStoredInfo(const uint8_t*, size_t) const
 {
     throw EImageError(std::string(name_) + " pictures cannot be read by this program");
 }
 
-void TUnreadableCodec::Decode(const uint8_t* data, size_t size, const TDecodeRequest&, TBitmap&, TPictureInfo&) const
+void TUnreadableCodec::DecodeStored(const uint8_t* data, size_t size, const TDecodeRequest&, TBitmap&, TPictureInfo&) const
 {
-    ReadInfo(data, size);
+    ReadStoredInfo(data, size);
 }
 
 const TImageCodec& CodecFor(TImageFileType type)

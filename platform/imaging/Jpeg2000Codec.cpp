@@ -365,12 +365,12 @@ public:
 
     const char* Name() const override { return name_; }
 
-    TPictureInfo ReadInfo(const uint8_t* data, size_t size) const override
+    TPictureInfo ReadStoredInfo(const uint8_t* data, size_t size) const override
     {
         return TJ2kDecoder(data, size, name_).Info();
     }
 
-    void Decode(const uint8_t* data, size_t size, const TDecodeRequest&, TBitmap& bitmap,
+    void DecodeStored(const uint8_t* data, size_t size, const TDecodeRequest&, TBitmap& bitmap,
                 TPictureInfo& info) const override
     {
         TJ2kDecoder decoder(data, size, name_);

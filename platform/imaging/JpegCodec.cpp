@@ -2,9 +2,11 @@
 // quality 80 with the source's markers, and the markers themselves.
 
 #include "CodecUtils.h"
+#include "ExifOrientation.h"
 #include "ImageCodec.h"
 #include "JpegLib.h"
 #include "JpegMarkers.h"
+#include "Orientation.h"
 #include "Resample.h"
 
 #include <cstring>
@@ -56,6 +58,7 @@ TPictureInfo ReadHeader(TJpegDecompressor& d, const uint8_t* data, size_t size)
         info.Meta.Markers.push_back(std::move(marker));
     }
     info.Meta.IPTC = IPTCFromMarkers(info.Meta.Markers);
+    info.Orientation = ExifOrientationTag(info.Meta.Markers);
     return info;
 }
 
@@ -93,13 +96,13 @@ class TJpegCodec : public TImageCodec {
 public:
     const char* Name() const override { return "JPEG"; }
 
-    TPictureInfo ReadInfo(const uint8_t* data, size_t size) const override
+    TPictureInfo ReadStoredInfo(const uint8_t* data, size_t size) const override
     {
         TJpegDecompressor d;
         return ReadHeader(d, data, size);
     }
 
-    void Decode(const uint8_t* data, size_t size, const TDecodeRequest& request, TBitmap& bitmap,
+    void DecodeStored(const uint8_t* data, size_t size, const TDecodeRequest& request, TBitmap& bitmap,
                 TPictureInfo& info) const override
     {
         TJpegDecompressor d;
@@ -109,7 +112,11 @@ public:
         CheckDeclaredSize("JPEG", cinfo.image_width, cinfo.image_height);
         const bool cmyk = IsCMYK(cinfo.jpeg_color_space);
         cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
-        ChooseScale(d, request);
+        // The request is for the picture as it stands; the scale applies
+        // to it as stored.
+        ChooseScale(d, TOrientation::FromTag(header.Orientation).SwapsSides()
+                           ? TDecodeRequest{request.MinHeight, request.MinWidth}
+                           : request);
         d.Guard([&cinfo] { jpeg_start_decompress(&cinfo); });
 
         TBitmap result;
@@ -140,7 +147,11 @@ public:
     {
         if (bitmap.Empty())
             throw EImageError("Cannot write JPEG picture: the picture is empty");
-        const std::vector<TJpegMarker> markers = MarkersForWriting(meta);
+        std::vector<TJpegMarker> markers = MarkersForWriting(meta);
+        // Every bitmap here stands upright (decoding turns it as its
+        // orientation says): a tag kept from the source would have viewers
+        // turn it once more.
+        ResetExifOrientation(markers);
         std::vector<uint8_t> out;
         std::vector<uint8_t> rgbRow(bitmap.HasAlpha() ? size_t(bitmap.Width) * 3 : 0);
         TJpegCompressor c(out);

@@ -32,16 +32,24 @@ void CheckCompressedData(const std::vector<uint8_t>& jpeg)
     d.CheckDataComplete();
 }
 
+// libjpeg's transform that does what the orientation does.
+int TransformOperation(TOrientation transform)
+{
+    static const int byTag[8] = {TJXOP_NONE,      TJXOP_HFLIP, TJXOP_ROT180, TJXOP_VFLIP,
+                                 TJXOP_TRANSPOSE, TJXOP_ROT90, TJXOP_TRANSVERSE, TJXOP_ROT270};
+    return byTag[transform.Tag() - 1];
+}
+
 } // namespace
 
-std::vector<uint8_t> TransformJpeg(const std::vector<uint8_t>& jpeg, TJpegTransform transform)
+std::vector<uint8_t> TransformJpeg(const std::vector<uint8_t>& jpeg, TOrientation transform)
 {
     CheckCompressedData(jpeg);
     const std::unique_ptr<void, THandleCloser> handle(tjInitTransform());
     if (!handle)
         throw EImageError(std::string("Cannot turn JPEG picture: ") + tjGetErrorStr2(nullptr));
     tjtransform t{};
-    t.op = transform == TJpegTransform::Rotate90 ? TJXOP_ROT90 : TJXOP_ROT270;
+    t.op = TransformOperation(transform);
     t.options = TJXOPT_TRIM;
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
@@ -55,7 +63,7 @@ std::vector<uint8_t> TransformJpeg(const std::vector<uint8_t>& jpeg, TJpegTransf
     return std::vector<uint8_t>(buffer, buffer + size);
 }
 
-void TransformJpegFile(const std::string& path, TJpegTransform transform)
+void TransformJpegFile(const std::string& path, TOrientation transform)
 {
     const std::vector<uint8_t> bytes = ReadFileBytes(path);
     WriteFileBytes(path, ReadingPictureFile(path, [&] { return TransformJpeg(bytes, transform); }));

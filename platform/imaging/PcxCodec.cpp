@@ -123,7 +123,7 @@ class TPcxCodec : public TImageCodec {
 public:
     const char* Name() const override { return kFormat; }
 
-    TPictureInfo ReadInfo(const uint8_t* data, size_t size) const override
+    TPictureInfo ReadStoredInfo(const uint8_t* data, size_t size) const override
     {
         const TPcxHeader h = ReadHeader(data, size);
         TPictureInfo info;
@@ -133,11 +133,11 @@ public:
         return info;
     }
 
-    void Decode(const uint8_t* data, size_t size, const TDecodeRequest&, TBitmap& bitmap,
+    void DecodeStored(const uint8_t* data, size_t size, const TDecodeRequest&, TBitmap& bitmap,
                 TPictureInfo& info) const override
     {
         const TPcxHeader h = ReadHeader(data, size);
-        info = ReadInfo(data, size);
+        info = ReadStoredInfo(data, size);
         const std::vector<uint8_t> pixels = Unpack(h, data, size);
         bitmap.Allocate(h.Width, h.Height, h.Planes == 4 && !h.Indexed() ? 4 : 3);
         bitmap.BitDepth = info.BitDepth;

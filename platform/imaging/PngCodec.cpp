@@ -256,12 +256,12 @@ class TPngCodec : public TImageCodec {
 public:
     const char* Name() const override { return kFormat; }
 
-    TPictureInfo ReadInfo(const uint8_t* data, size_t size) const override
+    TPictureInfo ReadStoredInfo(const uint8_t* data, size_t size) const override
     {
         return TPngDecoder(data, size).Info();
     }
 
-    void Decode(const uint8_t* data, size_t size, const TDecodeRequest&, TBitmap& bitmap,
+    void DecodeStored(const uint8_t* data, size_t size, const TDecodeRequest&, TBitmap& bitmap,
                 TPictureInfo& info) const override
     {
         TPngDecoder decoder(data, size);

@@ -101,7 +101,7 @@ class TPnmCodec : public TImageCodec {
 public:
     const char* Name() const override { return kFormat; }
 
-    TPictureInfo ReadInfo(const uint8_t* data, size_t size) const override
+    TPictureInfo ReadStoredInfo(const uint8_t* data, size_t size) const override
     {
         const TPnmHeader h = ReadHeader(data, size);
         TPictureInfo info;
@@ -112,11 +112,11 @@ public:
         return info;
     }
 
-    void Decode(const uint8_t* data, size_t size, const TDecodeRequest&, TBitmap& bitmap,
+    void DecodeStored(const uint8_t* data, size_t size, const TDecodeRequest&, TBitmap& bitmap,
                 TPictureInfo& info) const override
     {
         const TPnmHeader h = ReadHeader(data, size);
-        info = ReadInfo(data, size);
+        info = ReadStoredInfo(data, size);
         const size_t available = size - h.DataStart;
         const unsigned samples = h.Samples();
         const size_t sampleBytes = h.MaxValue > 255 ? 2 : 1;

@@ -74,7 +74,7 @@ class TTgaCodec : public TImageCodec {
 public:
     const char* Name() const override { return kFormat; }
 
-    TPictureInfo ReadInfo(const uint8_t* data, size_t size) const override
+    TPictureInfo ReadStoredInfo(const uint8_t* data, size_t size) const override
     {
         TByteReader r(data, size, kFormat);
         const TTgaHeader h = ReadHeader(r);
@@ -85,10 +85,10 @@ public:
         return info;
     }
 
-    void Decode(const uint8_t* data, size_t size, const TDecodeRequest&, TBitmap& bitmap,
+    void DecodeStored(const uint8_t* data, size_t size, const TDecodeRequest&, TBitmap& bitmap,
                 TPictureInfo& info) const override
     {
-        info = ReadInfo(data, size);
+        info = ReadStoredInfo(data, size);
         TByteReader r(data, size, kFormat);
         const TTgaHeader h = ReadHeader(r);
         r.Skip(h.IdLength);

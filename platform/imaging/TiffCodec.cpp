@@ -49,6 +49,7 @@ TPictureInfo ReadInfoOf(TIFF* tif)
     info.SampleBits = sampleBits;
     info.Cmyk = Field<uint16_t>(tif, TIFFTAG_PHOTOMETRIC, 0) == PHOTOMETRIC_SEPARATED;
     info.Pages = int32_t(std::max<tdir_t>(TIFFNumberOfDirectories(tif), 1));
+    info.Orientation = Field<uint16_t>(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
     info.Meta.IPTC = ReadIPTC(tif);
     return info;
 }
@@ -84,7 +85,6 @@ bool ReadsAsStored(TIFF* tif)
     const uint16_t colours = photometric == PHOTOMETRIC_RGB ? 3 : 1;
     return !TIFFIsTiled(tif) && Field<uint16_t>(tif, TIFFTAG_BITSPERSAMPLE, 1) == 8
            && Field<uint16_t>(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) == PLANARCONFIG_CONTIG
-           && Field<uint16_t>(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT) == ORIENTATION_TOPLEFT
            && (photometric == PHOTOMETRIC_RGB || photometric == PHOTOMETRIC_MINISBLACK) && samples >= colours
            && samples <= colours + 1;
 }
@@ -121,8 +121,17 @@ void DecodeThroughRGBA(const TTiffFile& file, TBitmap& bitmap)
     if (!TIFFRGBAImageOK(tif, message))
         throw ReadError(kFormat, message);
     std::vector<uint32_t> raster(size_t(bitmap.Width) * size_t(bitmap.Height));
-    if (!TIFFReadRGBAImageOriented(tif, uint32_t(bitmap.Width), uint32_t(bitmap.Height), raster.data(),
-                                   ORIENTATION_TOPLEFT, 1))
+    TIFFRGBAImage image{};
+    if (!TIFFRGBAImageBegin(&image, tif, 1, message))
+        throw ReadError(kFormat, message);
+    // The rows as the file stores them, top row first: turning and
+    // mirroring as the Orientation tag says is the codec's caller's, for
+    // all eight values alike (libtiff would only flip for four of them).
+    image.orientation = ORIENTATION_TOPLEFT;
+    image.req_orientation = ORIENTATION_TOPLEFT;
+    const int read = TIFFRGBAImageGet(&image, raster.data(), uint32_t(bitmap.Width), uint32_t(bitmap.Height));
+    TIFFRGBAImageEnd(&image);
+    if (!read)
         file.FailRead();
     uint8_t* out = bitmap.Pixels.data();
     for (const uint32_t pixel : raster) {
@@ -139,13 +148,13 @@ class TTiffCodec : public TImageCodec {
 public:
     const char* Name() const override { return kFormat; }
 
-    TPictureInfo ReadInfo(const uint8_t* data, size_t size) const override
+    TPictureInfo ReadStoredInfo(const uint8_t* data, size_t size) const override
     {
         TTiffFile file(data, size, kFormat);
         return ReadInfoOf(file.Handle());
     }
 
-    void Decode(const uint8_t* data, size_t size, const TDecodeRequest&, TBitmap& bitmap,
+    void DecodeStored(const uint8_t* data, size_t size, const TDecodeRequest&, TBitmap& bitmap,
                 TPictureInfo& info) const override
     {
         TTiffFile file(data, size, kFormat);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "ImageIO.h"
 #include "PictureSamples.h"
 #include "PictureTurn.h"
@@ -66,13 +68,15 @@ std::string Jpegtran(const std::string& file, const char* angle)
     return out;
 }
 
-// A JPEG of 70 x 50 (incomplete blocks at two edges) with an EXIF
-// orientation of 6 and search information, written by exiftool.
-std::string CameraJpeg(const ScratchDir& dir, const std::string& name)
+// A JPEG of 70 x 50 (incomplete blocks at two edges) unless another size
+// is given, with an EXIF orientation (6 when not given) and search
+// information, written by exiftool.
+std::string CameraJpeg(const ScratchDir& dir, const std::string& name, int orientation = 6, int32_t width = 70,
+                       int32_t height = 50)
 {
     const std::string file = dir.file(name);
-    WriteJpeg(file, PhotoLike(70, 50));
-    if (runProgram("exiftool", {"-q", "-overwrite_original", "-n", "-Orientation=6", "-Artist=Ann",
+    WriteJpeg(file, PhotoLike(width, height));
+    if (runProgram("exiftool", {"-q", "-overwrite_original", "-n", "-Orientation=" + std::to_string(orientation), "-Artist=Ann",
                                 "-IPTC:Caption-Abstract=Blue sea at noon", "-IPTC:Keywords=sky",
                                 "-IPTC:Keywords=sea", file})
         != 0)
@@ -81,14 +85,6 @@ std::string CameraJpeg(const ScratchDir& dir, const std::string& name)
 }
 
 } // namespace
-
-TEST(PictureTurn, JpegFilesAreKnownByTheirExtensionInAnyLetterCase)
-{
-    for (const char* name : {"a.jpg", "a.JPG", "b/a.Jpeg", "a.jpe", "a.JPE", "x.png.jpg"})
-        EXPECT_TRUE(IsJpegFileName(name)) << name;
-    for (const char* name : {"a.png", "a.jpg.png", "a.jfif", "ajpg", "a.jpgx", "dir.jpg/a", "a.jp"})
-        EXPECT_FALSE(IsJpegFileName(name)) << name;
-}
 
 TEST(PictureTurn, LeftIsCounterClockwiseAndRightClockwiseForEveryKindOfFile)
 {
@@ -116,30 +112,68 @@ TEST(PictureTurn, LeftIsCounterClockwiseAndRightClockwiseForEveryKindOfFile)
     }
 }
 
-TEST(PictureTurn, AJpegIsTurnedLosslesslyKeepingItsMarkersWithOrientationOne)
+// A photo is turned from how it stands. For a JPEG the tag's own turn or
+// mirror and the quarter turn are one lossless transform (jpegtran, given
+// the same transform, is the oracle for the bytes; ImageMagick's
+// -auto-orient then -rotate for how it must stand), written with
+// Orientation 1 and every other marker as it was.
+TEST(PictureTurn, AJpegIsTurnedLosslesslyFromHowItStandsWithOrientationOne)
 {
     ScratchDir dir;
-    const std::string file = CameraJpeg(dir, "camera.JPG");
-    const std::string expected = Jpegtran(file, "270");
-    const std::string before = readFile(file);
+    struct Case {
+        int tag;
+        TTurnDirection direction;
+        std::vector<std::string> jpegtran;  // the one transform it makes
+    };
+    const std::vector<std::string> none;
+    const Case cases[] = {
+        {1, TTurnDirection::Left, {"-rotate", "270"}},  {1, TTurnDirection::Right, {"-rotate", "90"}},
+        {2, TTurnDirection::Left, {"-transpose"}},      {2, TTurnDirection::Right, {"-transverse"}},
+        {3, TTurnDirection::Left, {"-rotate", "90"}},   {3, TTurnDirection::Right, {"-rotate", "270"}},
+        {4, TTurnDirection::Left, {"-transverse"}},     {4, TTurnDirection::Right, {"-transpose"}},
+        {5, TTurnDirection::Left, {"-flip", "vertical"}}, {5, TTurnDirection::Right, {"-flip", "horizontal"}},
+        {6, TTurnDirection::Left, none},                {6, TTurnDirection::Right, {"-rotate", "180"}},
+        {7, TTurnDirection::Left, {"-flip", "horizontal"}}, {7, TTurnDirection::Right, {"-flip", "vertical"}},
+        {8, TTurnDirection::Left, {"-rotate", "180"}},  {8, TTurnDirection::Right, none},
+    };
+    // 70 x 50 has incomplete blocks at two edges, which are trimmed; 64 x 48
+    // has none, so it must stand exactly as the turned view.
+    for (const auto& [width, height] : {std::pair{70, 50}, std::pair{64, 48}})
+    for (const Case& c : cases) {
+        const bool right = c.direction == TTurnDirection::Right;
+        SCOPED_TRACE(std::to_string(width) + " " + std::to_string(c.tag) + (right ? " right" : " left"));
+        const std::string file = CameraJpeg(dir, "camera.JPG", c.tag, width, height);
+        std::vector<std::string> args = c.jpegtran;
+        args.insert(args.end(), {"-trim", "-copy", "all", file});
+        std::string expected;
+        const int rc = runProgram("jpegtran", args, &expected);
+        ASSERT_TRUE(rc == 0 || rc == 2) << rc;
+        const std::string shown = dir.file("shown.ppm");
+        ASSERT_EQ(runProgram("convert", {file, "-auto-orient", "-rotate", right ? "90" : "-90", shown}), 0);
 
-    ASSERT_TRUE(TurnPictureFile(file, TTurnDirection::Left));
-    const std::string turned = readFile(file);
-    // The very compressed data jpegtran makes: not encoded anew.
-    EXPECT_EQ(ScanData(turned), ScanData(expected));
-    // Every other byte as jpegtran copies it, but for the orientation.
-    ASSERT_EQ(turned.size(), expected.size());
-    size_t differing = 0;
-    for (size_t i = 0; i < turned.size(); ++i)
-        differing += turned[i] != expected[i];
-    EXPECT_EQ(differing, 1u);
+        ASSERT_TRUE(TurnPictureFile(file, c.direction));
+        const std::string turned = readFile(file);
+        // The very compressed data jpegtran makes: not encoded anew.
+        EXPECT_EQ(ScanData(turned), ScanData(expected));
+        // Every other byte as jpegtran copies it, but for the orientation.
+        ASSERT_EQ(turned.size(), expected.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < turned.size(); ++i)
+            differing += turned[i] != expected[i];
+        EXPECT_EQ(differing, c.tag == 1 ? 0u : 1u);
 
-    const QJsonObject tags = ExifTool(file, {"-n", "-Orientation", "-Artist", "-Caption-Abstract", "-Keywords"});
-    EXPECT_EQ(tags.value("Orientation").toInt(), 1);
-    EXPECT_EQ(JsonText(tags, "Artist"), "Ann");
-    EXPECT_EQ(JsonText(tags, "Caption-Abstract"), "Blue sea at noon");
-    EXPECT_EQ(tags.value("Keywords").toArray(), QJsonArray({"sky", "sea"}));
-    EXPECT_NE(turned, before);
+        const QJsonObject tags = ExifTool(file, {"-n", "-Orientation", "-Artist", "-Caption-Abstract", "-Keywords"});
+        EXPECT_EQ(tags.value("Orientation").toInt(), 1);
+        EXPECT_EQ(JsonText(tags, "Artist"), "Ann");
+        EXPECT_EQ(JsonText(tags, "Caption-Abstract"), "Blue sea at noon");
+        EXPECT_EQ(tags.value("Keywords").toArray(), QJsonArray({"sky", "sea"}));
+        if (width % 16 == 0 && height % 16 == 0) {
+            const TBitmap now = Decoded(file), want = Decoded(shown);
+            ASSERT_EQ(now.Width, want.Width);
+            ASSERT_EQ(now.Height, want.Height);
+            EXPECT_LT(MeanDifference(now, want), 2.0);
+        }
+    }
 }
 
 TEST(PictureTurn, LeftThenRightGivesBackThePicture)
@@ -180,18 +214,10 @@ TEST(PictureTurn, APictureThatCannotBeReadIsNamedInTheError)
 TEST(PictureTurn, AFileThatCannotBeReadOrWrittenStaysAsItWas)
 {
     ScratchDir dir;
-    // Damaged JPEG data, and a PNG named as a JPEG: only the lossless
-    // transform may turn a file named as a JPEG.
     const std::string damaged = dir.file("damaged.jpg");
     writeFile(damaged, "\xFF\xD8\xFF\xE0 not a picture");
-    const std::string png = dir.file("png.jpg");
-    TBitmap quadrants = Quadrants();
-    writeFile(png, ToString(TImageIO(quadrants).SaveToBuffer(TImageFileType::PNG)));
-    const std::string pngBytes = readFile(png);
     EXPECT_THROW(TurnPictureFile(damaged, TTurnDirection::Left), Exception);
-    EXPECT_THROW(TurnPictureFile(png, TTurnDirection::Right), Exception);
     EXPECT_EQ(readFile(damaged), "\xFF\xD8\xFF\xE0 not a picture");
-    EXPECT_EQ(readFile(png), pngBytes);
     EXPECT_THROW(TurnPictureFile(dir.file("missing.png"), TTurnDirection::Left), Exception);
 
     // A Targa picture can be read here but not written: left alone.
@@ -231,4 +257,30 @@ TEST(PictureTurn, APictureItsWriterCannotKeepWholeIsLeftAsItWas)
             EXPECT_EQ(readFile(picture.Path), before);
         }
     }
+}
+
+// Downloads often carry the wrong extension. A picture is rewritten as
+// what it holds: a JPEG named .png is turned losslessly and stays a JPEG
+// with its EXIF and IPTC, instead of becoming a PNG four times larger
+// without them; a PNG named .jpg stays a PNG.
+TEST(PictureTurn, APictureIsTurnedAsWhatItHoldsWhateverItsName)
+{
+    ScratchDir dir;
+    const std::string jpeg = dir.file("download.png");
+    ASSERT_EQ(::rename(CameraJpeg(dir, "download.jpg", 1).c_str(), jpeg.c_str()), 0);
+    std::string expected;
+    ASSERT_EQ(runProgram("jpegtran", {"-rotate", "90", "-trim", "-copy", "all", jpeg}, &expected), 0);
+    ASSERT_TRUE(TurnPictureFile(jpeg, TTurnDirection::Right));
+    EXPECT_EQ(readFile(jpeg), expected);
+    const QJsonObject tags = ExifTool(jpeg, {"-FileType", "-Artist", "-Caption-Abstract"});
+    EXPECT_EQ(JsonText(tags, "FileType"), "JPEG");
+    EXPECT_EQ(JsonText(tags, "Artist"), "Ann");
+    EXPECT_EQ(JsonText(tags, "Caption-Abstract"), "Blue sea at noon");
+
+    const std::string png = dir.file("named.jpg");
+    TBitmap quadrants = Quadrants();
+    writeFile(png, ToString(TImageIO(quadrants).SaveToBuffer(TImageFileType::PNG)));
+    ASSERT_TRUE(TurnPictureFile(png, TTurnDirection::Right));
+    EXPECT_EQ(readFile(png).substr(0, 8), "\x89PNG\r\n\x1A\n");
+    EXPECT_EQ(Corners(png), (std::vector<TColour>{Blue, Red, White, Green}));
 }

@@ -582,34 +582,95 @@ TEST_F(PublishTest, PicturesSharingAPublishedNameEachGetTheirOwnFilesAndPages)
     }
 }
 
-TEST_F(PublishTest, PublishedCopiesAreUprightInEveryViewerAndKeepTheirExif)
+// A camera stores a portrait as its sensor saw it and tags the turn that
+// stands it upright. The gallery shows it upright: its published picture
+// and thumbnail stand so, carry Orientation 1 and the rest of the EXIF,
+// and the pages give their sizes as they stand. ImageMagick's
+// -auto-orient is the oracle for how each tag stands a picture.
+TEST_F(PublishTest, TaggedPhotosArePublishedStandingUprightWithTheirExif)
 {
-    if (!testsupport::haveProgram("exiftool"))
-        GTEST_SKIP() << "exiftool is not installed";
-    // A camera's portrait: stored 64 x 48, tagged to be turned (6).
-    const std::string source = dir.file("pictures/portrait.jpg");
-    gallerysupport::writeJpeg(source, 64, 48);
-    ASSERT_EQ(testsupport::runProgram("exiftool", {"-q", "-overwrite_original", "-Orientation#=6", "-Make=Cam",
-                                                   "-Model=C-1", "-DateTimeOriginal=2024:07:14 15:26:38", source}),
-              0);
+    if (!testsupport::haveProgram("exiftool") || !testsupport::haveProgram("convert"))
+        GTEST_SKIP() << "exiftool or ImageMagick is not installed";
+    gallerysupport::packCabinet(ProgramFolder + "styles/sizes.cab",
+                                {{"_index.tpl", "<html><#SMALIMAGE></html>\n"},
+                                 {"_smalimage.tpl", "<a href=\"<#PICTUREPAGE>\">[<#THUMBNAILWIDTH>x<#THUMBNAILHEIGHT>]</a>"},
+                                 {"_navigation.tpl", ""},
+                                 {"_image.tpl", "<html>[<#IMAGEWIDTH>x<#IMAGEHEIGHT>]</html>\n"},
+                                 {"_imagenav.tpl", ""}},
+                                dir.file("sizesrc"));
+    props.StyleName = "sizes";
+    props.Rows = 1;
+    props.Cols = 1;
+    // Four quadrants of their own colours, whole JPEG blocks (no edge is
+    // trimmed by a lossless turn), stored landscape.
+    TBitmap quadrants;
+    quadrants.Allocate(64, 48, 3);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+            uint8_t* p = quadrants.Row(y) + x * 3;
+            const int q = (y >= 24 ? 2 : 0) + (x >= 32 ? 1 : 0);
+            p[0] = q == 0 || q == 3 ? 250 : 5;
+            p[1] = q == 1 || q == 3 ? 250 : 5;
+            p[2] = q == 2 || q == 3 ? 250 : 5;
+        }
+    const auto corners = [](const TBitmap& b) {
+        std::string c;
+        for (const auto& [x, y] : std::vector<std::pair<int, int>>{
+                 {2, 2}, {b.Width - 3, 2}, {2, b.Height - 3}, {b.Width - 3, b.Height - 3}}) {
+            const uint8_t* p = b.Row(y) + x * b.Channels;
+            c += std::string(p[0] > 127 ? "r" : "") + (p[1] > 127 ? "g" : "") + (p[2] > 127 ? "b" : "") + "|";
+        }
+        return c;
+    };
+    const auto decoded = [](const std::string& file) {
+        TBitmap b;
+        TImageIO(b).LoadFromFile(file);
+        return b;
+    };
     const auto exif = [](const std::string& file) {
         std::string out;
-        testsupport::runProgram("exiftool", {"-s3", "-n", "-Orientation", "-Make", "-Model", "-DateTimeOriginal", file},
-                                &out);
+        testsupport::runProgram("exiftool", {"-s3", "-n", "-Orientation", "-Make", "-DateTimeOriginal", file}, &out);
         return out;
     };
-    for (const bool resize : {true, false}) {
-        QDir(QString::fromStdString(album(""))).removeRecursively();
-        host.files = {source};
-        props.ResizeImages = resize;
-        TPublisher publisher(host);
-        publish(publisher);
-        ASSERT_TRUE(host.errors.empty()) << host.errors.front();
-        for (const char* file : {"images/portrait.jpg", "thumbnails/portrait.jpg"})
-            EXPECT_EQ(exif(album(file)), "1\nCam\nC-1\n2024:07:14 15:26:38\n") << file << (resize ? "" : " not resized");
-        EXPECT_EQ(sizeOf(album("images/portrait.jpg")).Width, resize ? 200 : 64);
+    struct Case {
+        int tag;
+        bool portrait;
+    };
+    for (const Case c : {Case{6, true}, Case{8, true}, Case{3, false}, Case{5, true}, Case{2, false}}) {
+        const std::string source = dir.file("pictures/photo" + std::to_string(c.tag) + ".jpg");
+        testsupport::WriteJpeg(source, quadrants);
+        ASSERT_EQ(testsupport::runProgram("exiftool", {"-q", "-overwrite_original", "-n",
+                                                       "-Orientation=" + std::to_string(c.tag), "-Make=Cam",
+                                                       "-DateTimeOriginal=2024:07:14 15:26:38", source}),
+                  0);
+        const std::string upright = dir.file("upright" + std::to_string(c.tag) + ".ppm");
+        ASSERT_EQ(testsupport::runProgram("convert", {source, "-auto-orient", upright}), 0);
+        const std::string expected = corners(decoded(upright));
+        for (const bool resize : {true, false}) {
+            SCOPED_TRACE("tag " + std::to_string(c.tag) + (resize ? ", resized" : ", copied"));
+            QDir(QString::fromStdString(album(""))).removeRecursively();
+            host.files = {source};
+            props.ResizeImages = resize;
+            TPublisher publisher(host);
+            publish(publisher);
+            ASSERT_TRUE(host.errors.empty()) << host.errors.front();
+            const std::string name = "photo" + std::to_string(c.tag);
+            const TPictureSize image = resize ? (c.portrait ? TPictureSize{150, 200} : TPictureSize{200, 150})
+                                              : (c.portrait ? TPictureSize{48, 64} : TPictureSize{64, 48});
+            const TPictureSize thumb = c.portrait ? TPictureSize{90, 120} : TPictureSize{120, 90};
+            for (const auto& [file, size] : {std::pair{"images/" + name + ".jpg", image},
+                                             std::pair{"thumbnails/" + name + ".jpg", thumb}}) {
+                EXPECT_EQ(exif(album(file)), "1\nCam\n2024:07:14 15:26:38\n") << file;
+                EXPECT_EQ(sizeOf(album(file)), size) << file;
+                EXPECT_EQ(corners(decoded(album(file))), expected) << file;
+            }
+            EXPECT_NE(readFile(album("index.html")).find(Format("[%dx%d]", thumb.Width, thumb.Height)),
+                      std::string::npos);
+            EXPECT_NE(readFile(album(name + ".html")).find(Format("[%dx%d]", image.Width, image.Height)),
+                      std::string::npos);
+        }
+        EXPECT_EQ(exif(source), std::to_string(c.tag) + "\nCam\n2024:07:14 15:26:38\n") << "the source stays";
     }
-    EXPECT_EQ(exif(source), "6\nCam\nC-1\n2024:07:14 15:26:38\n") << "the source is left as it was";
 }
 
 // A photo that carries an editor's history as extended XMP (a chain of

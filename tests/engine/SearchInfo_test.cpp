@@ -371,3 +371,26 @@ TEST(SearchInfo, AFormatThatCannotBeWrittenIsLeftAsItIs)
     EXPECT_EQ(why, "p.tga: TGA pictures cannot be written by this program");
     EXPECT_EQ(readFile(file), tga);
 }
+
+// Downloads often carry the wrong extension: what the file holds decides
+// how the information is stored. A JPEG named .png keeps its compressed
+// picture byte for byte and takes the information; a PNG named .jpg cannot
+// hold it and is left as it is, said so as a PNG.
+TEST(SearchInfo, APictureIsSavedAsWhatItHoldsWhateverItsName)
+{
+    ScratchDir dir;
+    const std::string jpeg = JpegFile(dir, "download.png");
+    const std::string before = readFile(jpeg);
+    ASSERT_TRUE(SaveSearchInfoToFile(jpeg, "Beach", "sea", "trip"));
+    EXPECT_EQ(ScanData(readFile(jpeg)), ScanData(before));
+    EXPECT_EQ(readFile(jpeg).substr(0, 2), "\xFF\xD8");
+    EXPECT_EQ(ExifToolView(jpeg).Name, "Beach");
+
+    const std::string png = dir.file("named.jpg");
+    writeFile(png, ToString(PngCodec().Encode(PhotoLike(16, 16), {})));
+    const std::string pngBytes = readFile(png);
+    std::string why;
+    EXPECT_FALSE(SaveSearchInfoToFile(png, "Beach", "sea", "trip", &why));
+    EXPECT_EQ(why, "named.jpg: PNG pictures cannot hold search information");
+    EXPECT_EQ(readFile(png), pngBytes);
+}

@@ -394,7 +394,7 @@ TEST(NotFiles, EveryReaderRefusesThemAtOnce)
              TBitmap bitmap;
              TImageIO(bitmap).ReadInfoFromFile(path);
          }},
-        {"TransformJpegFile", [](const std::string& path) { TransformJpegFile(path, TJpegTransform::Rotate90); }},
+        {"TransformJpegFile", [](const std::string& path) { TransformJpegFile(path, TOrientation::QuarterTurn(true)); }},
         {"TReadOnlyFile", [](const std::string& path) { TReadOnlyFile file(path); }},
     };
     for (const testsupport::NotAFile& entry : testsupport::makeNotFiles(dir.path())) {

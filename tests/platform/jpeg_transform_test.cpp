@@ -50,14 +50,14 @@ TEST(JpegTransform, TurnsExactlyAsJpegtranDoes)
     for (const Case& c : cases) {
         const std::string file = SourceJpeg(dir, c.name, c.w, c.h, c.options);
         const std::vector<uint8_t> source = ToBytes(readFile(file));
-        EXPECT_EQ(ToString(TransformJpeg(source, TJpegTransform::Rotate90)), Jpegtran(file, "90")) << c.name;
-        EXPECT_EQ(ToString(TransformJpeg(source, TJpegTransform::Rotate270)), Jpegtran(file, "270")) << c.name;
+        EXPECT_EQ(ToString(TransformJpeg(source, TOrientation::QuarterTurn(true))), Jpegtran(file, "90")) << c.name;
+        EXPECT_EQ(ToString(TransformJpeg(source, TOrientation::QuarterTurn(false))), Jpegtran(file, "270")) << c.name;
     }
     // The incomplete block row that would become the left edge is dropped:
     // 37 x 29 at 4:2:0 (16-pixel blocks) turned 90 degrees clockwise is
     // 16 x 37; the markers come along.
     const std::string file = dir.file("s420.jpg");
-    WriteFileBytes(dir.file("r90.jpg"), TransformJpeg(ToBytes(readFile(file)), TJpegTransform::Rotate90));
+    WriteFileBytes(dir.file("r90.jpg"), TransformJpeg(ToBytes(readFile(file)), TOrientation::QuarterTurn(true)));
     const QJsonObject tags = ExifTool(dir.file("r90.jpg"), {"-ImageWidth", "-ImageHeight", "-Artist", "-Comment"});
     EXPECT_EQ(tags.value("ImageWidth").toInt(), 16);
     EXPECT_EQ(tags.value("ImageHeight").toInt(), 37);
@@ -72,7 +72,7 @@ TEST(JpegTransform, InPlaceTurnReplacesTheFileAndLeavesNothingBeside)
     const std::string expected = Jpegtran(file, "270");
     writeFile(file + "0", "someone else's");
     ::chmod(file.c_str(), 0640);
-    TransformJpegFile(file, TJpegTransform::Rotate270);
+    TransformJpegFile(file, TOrientation::QuarterTurn(false));
     EXPECT_EQ(readFile(file), expected);
     EXPECT_EQ(readFile(file + "0"), "someone else's");
     EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"p.jpg", "p.jpg0", "p.ppm"}));
@@ -89,7 +89,7 @@ TEST(JpegTransform, FailedTurnRestoresTheOldFile)
     const std::string damaged = whole.substr(0, whole.size() - ScanData(whole).size() / 2);
     writeFile(file, damaged);
     try {
-        TransformJpegFile(file, TJpegTransform::Rotate90);
+        TransformJpegFile(file, TOrientation::QuarterTurn(true));
         FAIL() << "a damaged picture was turned";
     } catch (const EImageError& e) {
         EXPECT_EQ(e.Message(), "\"" + file + "\": Damaged JPEG picture: Premature end of JPEG file");
@@ -98,12 +98,12 @@ TEST(JpegTransform, FailedTurnRestoresTheOldFile)
     EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"d.jpg", "d.ppm"}));
 
     writeFile(file, "not a picture");
-    EXPECT_THROW(TransformJpegFile(file, TJpegTransform::Rotate90), EImageError);
+    EXPECT_THROW(TransformJpegFile(file, TOrientation::QuarterTurn(true)), EImageError);
     EXPECT_EQ(readFile(file), "not a picture");
     EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"d.jpg", "d.ppm"}));
 
     try {
-        TransformJpegFile(dir.file("missing.jpg"), TJpegTransform::Rotate90);
+        TransformJpegFile(dir.file("missing.jpg"), TOrientation::QuarterTurn(true));
         FAIL() << "a missing file was turned";
     } catch (const EFOpenError& e) {
         EXPECT_EQ(e.Message(), "Cannot open file \"" + dir.file("missing.jpg") + "\". No such file or directory");
@@ -115,7 +115,7 @@ TEST(JpegTransform, FailedTurnRestoresTheOldFile)
     {
         const FileSizeLimit limit(before.size() / 2);
         try {
-            TransformJpegFile(photo, TJpegTransform::Rotate90);
+            TransformJpegFile(photo, TOrientation::QuarterTurn(true));
             FAIL() << "a write past the limit succeeded";
         } catch (const EFCreateError& e) {
             EXPECT_EQ(e.Message(), "Cannot create file \"" + photo + "\". File too large");
@@ -134,9 +134,9 @@ TEST(JpegTransform, RecoverableFaultsAreTurnedAsJpegtranDoes)
     std::string bytes = readFile(file);
     bytes.insert(bytes.size() - 2, "\x12\x34");
     writeFile(file, bytes);
-    EXPECT_EQ(ToString(TransformJpeg(ToBytes(bytes), TJpegTransform::Rotate90)), Jpegtran(file, "90"));
+    EXPECT_EQ(ToString(TransformJpeg(ToBytes(bytes), TOrientation::QuarterTurn(true))), Jpegtran(file, "90"));
     // A file that lacks only its EOI marker has all its data.
     bytes.resize(bytes.size() - 2);
     writeFile(file, bytes);
-    EXPECT_EQ(ToString(TransformJpeg(ToBytes(bytes), TJpegTransform::Rotate270)), Jpegtran(file, "270"));
+    EXPECT_EQ(ToString(TransformJpeg(ToBytes(bytes), TOrientation::QuarterTurn(false))), Jpegtran(file, "270"));
 }
