@@ -250,14 +250,22 @@ TEST_F(ThumbnailViewTest, CaptionFactsComeFromTheFileAndThumbnailsFitTheBox)
         std::string name;
         TBitmap bitmap;
         int width, height, bitDepth;
+        // The EXIF orientation a camera tagged the photo with.
+        int orientation = 1;
     };
     std::vector<Case> cases;
     cases.push_back({"photo.jpg", PhotoLike(1600, 1200), 1600, 1200, 24});
     cases.push_back({"tall.jpg", PhotoLike(300, 900), 300, 900, 24});
     cases.push_back({"small.png", PhotoLike(40, 30, 4), 40, 30, 32});
+    // A phone's portrait, stored landscape: shown and told as it stands.
+    cases.push_back({"portrait.jpg", PhotoLike(1600, 1200), 1200, 1600, 24, 6});
     for (const Case& c : cases) {
         const std::string path = dir.file(c.name);
         WriteFileBytes(path, CodecFor(FileTypeOfPath(path)).Encode(c.bitmap, {}));
+        if (c.orientation != 1)
+            ASSERT_EQ(runProgram("exiftool", {"-q", "-overwrite_original", "-n",
+                                              "-Orientation=" + std::to_string(c.orientation), path}),
+                      0);
         Append(path);
     }
     // The main window's caption handler.

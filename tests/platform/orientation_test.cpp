@@ -1,0 +1,113 @@
+// Pictures stand as their Orientation tag says: the JPEG EXIF tag and the
+// TIFF tag, all eight values, for full and scaled decodes and for the
+// sizes read from headers. ImageMagick's -auto-orient is the oracle.
+
+#include <gtest/gtest.h>
+
+#include "ImageIO.h"
+#include "ImagingTestSupport.h"
+#include "PictureSamples.h"
+
+using namespace testsupport;
+using namespace imagingtest;
+
+namespace {
+
+void Tag(const std::string& file, int orientation)
+{
+    ASSERT_EQ(runProgram("exiftool", {"-q", "-overwrite_original", "-n",
+                                      "-IFD0:Orientation=" + std::to_string(orientation), file}),
+              0);
+}
+
+struct TLoaded {
+    TBitmap Bitmap;
+    TPictureInfo Info;
+};
+
+TLoaded Load(const std::string& file, const TDecodeRequest& request = {})
+{
+    TLoaded l;
+    TImageIO io(l.Bitmap);
+    io.LoadFromFile(file, request);
+    l.Info = io.Params();
+    return l;
+}
+
+} // namespace
+
+TEST(PictureOrientation, EveryTagStandsThePictureAsOtherViewersShowIt)
+{
+    REQUIRE_MAGICK();
+    if (!haveProgram("exiftool"))
+        GTEST_SKIP() << "exiftool is not installed";
+    ScratchDir dir;
+    // 48 x 32: whole JPEG blocks, and no two corners alike.
+    const TBitmap picture = TestBitmap(48, 32, 3);
+    const std::string png = WriteSource(dir, picture, "source.png");
+    struct Kind {
+        const char* name;
+        std::vector<std::string> convert;  // how ImageMagick makes it from the PNG
+    };
+    const Kind kinds[] = {
+        {"photo.jpg", {}},
+        {"scan.tif", {}},
+        // 16 bits a sample: read through libtiff's RGBA interface.
+        {"deep.tif", {"-depth", "16"}},
+        // Tiles: the same.
+        {"tiled.tif", {"-define", "tiff:tile-geometry=16x16"}},
+    };
+    for (const Kind& kind : kinds) {
+        for (int tag = 1; tag <= 8; ++tag) {
+            SCOPED_TRACE(std::string(kind.name) + " tagged " + std::to_string(tag));
+            const std::string file = dir.file(kind.name);
+            std::vector<std::string> args = {png};
+            args.insert(args.end(), kind.convert.begin(), kind.convert.end());
+            args.push_back(file);
+            Magick(args);
+            Tag(file, tag);
+            const bool turned = tag >= 5;
+            const int32_t w = turned ? 32 : 48, h = turned ? 48 : 32;
+
+            const TLoaded full = Load(file);
+            EXPECT_EQ(full.Info.Orientation, tag);
+            EXPECT_EQ(full.Bitmap.Width, w);
+            EXPECT_EQ(full.Bitmap.Height, h);
+            EXPECT_EQ(full.Info.Width, w);
+            EXPECT_EQ(full.Info.Height, h);
+            EXPECT_LE(MaxDifference(ToRGBA(full.Bitmap), MagickRGBA(file)), 1);
+
+            TBitmap unused;
+            TImageIO header(unused);
+            header.ReadInfoFromFile(file);
+            EXPECT_EQ(header.Params().Width, w);
+            EXPECT_EQ(header.Params().Height, h);
+
+            // A scaled decode covers the size asked for as the picture
+            // stands: a third of it each way, which 3/8 covers but 2/8
+            // does not.
+            if (kind.name == std::string("photo.jpg")) {
+                const TLoaded scaled = Load(file, TDecodeRequest{w / 3 + 1, h / 3 + 1});
+                EXPECT_EQ(scaled.Bitmap.Width, w * 3 / 8);
+                EXPECT_EQ(scaled.Bitmap.Height, h * 3 / 8);
+                EXPECT_EQ(scaled.Info.Width, w);
+            }
+        }
+    }
+}
+
+// A tag that no camera writes is taken as upright, as other viewers take it.
+TEST(PictureOrientation, AValueOutsideTheEightIsUpright)
+{
+    if (!haveProgram("exiftool"))
+        GTEST_SKIP() << "exiftool is not installed";
+    ScratchDir dir;
+    const std::string file = dir.file("odd.jpg");
+    WriteJpeg(file, TestBitmap(48, 32, 3));
+    for (int tag : {0, 9, 65535}) {
+        Tag(file, tag);
+        const TLoaded l = Load(file);
+        EXPECT_EQ(l.Bitmap.Width, 48) << tag;
+        EXPECT_EQ(l.Info.Orientation, 1) << tag;
+    }
+}
