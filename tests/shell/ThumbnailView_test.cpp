@@ -257,8 +257,12 @@ TEST_F(ThumbnailViewTest, CaptionFactsComeFromTheFileAndThumbnailsFitTheBox)
     cases.push_back({"photo.jpg", PhotoLike(1600, 1200), 1600, 1200, 24});
     cases.push_back({"tall.jpg", PhotoLike(300, 900), 300, 900, 24});
     cases.push_back({"small.png", PhotoLike(40, 30, 4), 40, 30, 32});
-    // A phone's portrait, stored landscape: shown and told as it stands.
+    // Phone and camera photos stored landscape: shown and told as they
+    // stand, mirrored ones too.
     cases.push_back({"portrait.jpg", PhotoLike(1600, 1200), 1200, 1600, 24, 6});
+    cases.push_back({"portrait8.jpg", PhotoLike(1600, 1200), 1200, 1600, 24, 8});
+    cases.push_back({"upsidedown.jpg", PhotoLike(1600, 1200), 1600, 1200, 24, 3});
+    cases.push_back({"mirrored.jpg", PhotoLike(1600, 1200), 1200, 1600, 24, 7});
     for (const Case& c : cases) {
         const std::string path = dir.file(c.name);
         WriteFileBytes(path, CodecFor(FileTypeOfPath(path)).Encode(c.bitmap, {}));
