@@ -19,13 +19,33 @@ std::string firstIptcText(const TIPTCList& iptc, uint8_t dataSet)
     return iptc.StringAt(iptc.IndexOf(kIptcRecord, dataSet));
 }
 
-// The texts of a picture come from outside and land in element content and
-// in attribute values of the pages (a caption, an alt text): they are
-// escaped for both. The page's own "&nbsp;" for a blank one is not.
-std::string pictureText(const std::string& text) { return EscapeHtml(text); }
+// The text without its control characters, but for tab, line feed and
+// carriage return. Some tools end an IPTC text with a zero byte, which
+// would end the page text there and lose the rest of the gallery; the
+// others have no business in a page either.
+std::string withoutControls(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b < 0x20 && b != '\t' && b != '\n' && b != '\r') || b == 0x7F)
+            continue;
+        out += c;
+    }
+    return out;
+}
+
+// The texts of a picture (its IPTC name and keyword, its file name) come
+// from outside and land in element content and in attribute values of the
+// pages (a caption, an alt text): every one of them enters the pages here,
+// kept to its printable part and escaped for both. The page's own "&nbsp;"
+// for a blank one is not escaped.
+std::string pictureText(const std::string& text) { return EscapeHtml(withoutControls(text)); }
 std::string pictureTextOrNbsp(const std::string& text)
 {
-    return Trim(text).empty() ? std::string("&nbsp;") : EscapeHtml(text);
+    const std::string shown = withoutControls(text);
+    return Trim(shown).empty() ? std::string("&nbsp;") : EscapeHtml(shown);
 }
 
 // The size and IPTC list of a published file, without decoding its pixels;
@@ -128,7 +148,7 @@ void TGalleryPages::ppSmalImageHTMLTag(const std::string& tag, std::string& r)
     else if (tag == "SMALPICTURE" || tag == "THUMBNAIL" || tag == "THUMBNAILPICTURE")
         r = GetThumbnailRef(c);
     else if (tag == "SMALPICTURENAME" || tag == "THUMBNAILNAME")
-        r = EncodeForPage(EscapeHtml(GetListFileName(c)));
+        r = EncodeForPage(pictureText(GetListFileName(c)));
     else if (tag == "PICTURESIZE" || tag == "IMAGESIZE")
         r = FormatSizeKb(GetImageSizeKb(c));
     else if (tag == "IMAGETITLE" || tag == "PICTURETITLE")

@@ -597,4 +597,80 @@ TEST_F(PublishedGalleryNames, NoPageOverwritesAnother)
         << out << err;
 }
 
+// Some tools end an IPTC text with a zero byte, others leave control
+// characters in it or in a file name. None of them reaches a page, where a
+// zero byte would end the page text and the rest of the gallery with it;
+// the rest of each text does, and every cell stands on its index page.
+TEST_F(PublishedGalleryNames, ControlCharactersInPictureTextsStayOffThePages)
+{
+    const std::string album = dir.file("album/");
+    ForceDirectories(album + "images/");
+    ForceDirectories(album + "thumbnails/");
+    const struct {
+        std::string file, title, keyword;
+        std::string shownFile, shownTitle, shownKeyword;
+    } pictures[] = {
+        {"zero.jpg", std::string("Harbour at dawn\0", 16), std::string("sea\0", 4), "zero.jpg", "Harbour at dawn",
+         "sea"},
+        {"bell.jpg", "Bell\x07 and\x01 escape\x1B\x7F here", "k\x1F" "ey\x7F", "bell.jpg", "Bell and escape here",
+         "key"},
+        {"odd\x01name\x7F.jpg", "Odd name", "odd", "oddname.jpg", "Odd name", "odd"},
+        {"plain.jpg", "Plain", "plain", "plain.jpg", "Plain", "plain"},
+    };
+    TFileList files;
+    for (const auto& p : pictures) {
+        writeJpeg(album + "thumbnails/" + p.file, 40, 30, p.title);
+        writeJpeg(album + "images/" + p.file, 160, 120, p.title, {p.keyword});
+        files.push_back("/photos/" + p.file);
+    }
+    TVAProperties props;
+    props.TargetFolder = album;
+    props.StyleName = "default";
+    props.GalleryTitle = "Photos";
+    props.GalleryName = "Found";
+    props.Rows = 2;
+    props.Cols = 2;
+    props.Charset = "utf-8";
+    TGalleryPages pages(props, files);
+    ASSERT_NO_THROW(pages.WriteGalleryPages());
+
+    std::vector<std::string> names = {"index.html"};
+    for (int i = 0; i < int(files.size()); ++i)
+        names.push_back(pages.GetImagePageName(i));
+    for (const std::string& name : names) {
+        const std::string page = readFile(album + name);
+        for (const char c : page) {
+            const auto b = static_cast<unsigned char>(c);
+            EXPECT_FALSE((b < 0x20 && b != '\t' && b != '\n' && b != '\r') || b == 0x7F)
+                << name << " holds the byte " << int(b);
+        }
+    }
+    const std::vector<QJsonObject> got = outlines(album, names);
+    ASSERT_EQ(got.size(), names.size());
+    std::vector<std::string> thumbnails, cells;
+    for (const auto& p : pictures) {
+        thumbnails.push_back(p.shownFile);
+        cells.push_back(p.shownTitle);
+    }
+    EXPECT_EQ(strings(got[0]["alts"]), thumbnails) << "every cell is on the index page";
+    const std::vector<std::string> shownCells = strings(got[0]["cells"]);
+    ASSERT_EQ(shownCells.size(), cells.size());
+    for (size_t i = 0; i < cells.size(); ++i)
+        EXPECT_EQ(shownCells[i].substr(0, cells[i].size() + 1), cells[i] + " ") << shownCells[i];
+    for (size_t i = 0; i < std::size(pictures); ++i) {
+        SCOPED_TRACE(names[i + 1]);
+        EXPECT_EQ(strings(got[i + 1]["alts"]), std::vector<std::string>{pictures[i].shownTitle});
+        const std::vector<std::string> caption = strings(got[i + 1]["captions"]);
+        ASSERT_GE(caption.size(), 2u);
+        EXPECT_EQ(caption[0], pictures[i].shownTitle);
+        EXPECT_EQ(caption[1], pictures[i].shownKeyword);
+    }
+
+    std::string out, err;
+    EXPECT_EQ(runProgram("/usr/bin/python3", {std::string(VA_SOURCE_DIR) + "/tests/engine/check_gallery.py", album},
+                         &out, &err),
+              0)
+        << out << err;
+}
+
 } // namespace
