@@ -1,6 +1,7 @@
 #include "GalleryPages.h"
 
 #include "AppFolders.h"
+#include "FileOps.h"
 #include "ImageIO.h"
 #include "PathUtils.h"
 #include "PrjConst.h"
@@ -39,14 +40,13 @@ std::string ToCrLfLines(const std::string& text)
     return out;
 }
 
-// Creates the page anew, replacing a file of that name.
+// Creates the page anew, replacing a file of that name. A page that cannot
+// be written ends the run, and the user needs to know why: a full disk, a
+// name too long, a folder in the way.
 void SavePage(const std::string& text, const std::string& fileName)
 {
-    try {
-        WriteFileBytes(fileName, std::vector<uint8_t>(text.begin(), text.end()));
-    } catch (const EFCreateError&) {
-        throw EFCreateError(Format("Cannot create file %s", fileName.c_str()));
-    }
+    if (const int error = WriteWholeFile(fileName, text.data(), text.size()))
+        throw EFCreateError(Format("Cannot create file %s", fileName.c_str()) + ". " + FileErrorReason(fileName, error));
 }
 
 void AppendPercentEncoded(std::string& out, unsigned char c)

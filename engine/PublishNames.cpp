@@ -33,23 +33,52 @@ std::string StripFileExt(const std::string& fileName)
 
 std::string PublishedName(const std::string& path) { return ChangeExt(ExtractFileName(path), ".jpg"); }
 
+namespace {
+
+// The first bytes of a UTF-8 text, at most limit of them, never ending
+// inside a character.
+std::string cutText(const std::string& text, size_t limit)
+{
+    if (text.size() <= limit)
+        return text;
+    size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end);
+}
+
+} // namespace
+
+std::string FitFileName(const std::string& stem, const std::string& tail)
+{
+    if (tail.size() >= kMaxFileNameBytes)
+        return cutText(stem + tail, kMaxFileNameBytes);
+    return cutText(stem, kMaxFileNameBytes - tail.size()) + tail;
+}
+
 std::vector<std::string> DistinctNames(const std::vector<std::string>& usual, std::set<std::string> taken)
 {
     std::vector<std::string> names(usual.size());
     std::vector<bool> named(usual.size(), false);
-    for (size_t i = 0; i < usual.size(); ++i) {
-        if (taken.insert(usual[i]).second) {
-            names[i] = usual[i];
+    std::vector<std::string> fitted;
+    fitted.reserve(usual.size());
+    for (const std::string& name : usual) {
+        const std::string ext = ExtractFileExt(name);
+        fitted.push_back(FitFileName(name.substr(0, name.size() - ext.size()), ext));
+    }
+    for (size_t i = 0; i < fitted.size(); ++i) {
+        if (taken.insert(fitted[i]).second) {
+            names[i] = fitted[i];
             named[i] = true;
         }
     }
-    for (size_t i = 0; i < usual.size(); ++i) {
+    for (size_t i = 0; i < fitted.size(); ++i) {
         if (named[i])
             continue;
-        const std::string ext = ExtractFileExt(usual[i]);
-        const std::string stem = usual[i].substr(0, usual[i].size() - ext.size());
+        const std::string ext = ExtractFileExt(fitted[i]);
+        const std::string stem = fitted[i].substr(0, fitted[i].size() - ext.size());
         for (int64_t n = 2;; ++n) {
-            std::string name = stem + "_" + std::to_string(n) + ext;
+            std::string name = FitFileName(stem, "_" + std::to_string(n) + ext);
             if (taken.insert(name).second) {
                 names[i] = std::move(name);
                 break;

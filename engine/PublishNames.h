@@ -3,6 +3,7 @@
 // renaming starts from them and the pages link to them, so all of them go
 // through the routines here.
 
+#include <cstddef>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,11 +30,21 @@ std::string StripFileExt(const std::string& fileName);
 // extension text replaced by ".jpg".
 std::string PublishedName(const std::string& path);
 
+// The most bytes a file name may have: the file systems' limit. A legal
+// name that becomes longer when it is published (".html" for ".jpg", "_2"
+// added) would stop the run.
+inline constexpr size_t kMaxFileNameBytes = 255;
+
+// stem + tail, the stem shortened as far as the whole needs to stay within
+// kMaxFileNameBytes, cut between UTF-8 characters.
+std::string FitFileName(const std::string& stem, const std::string& tail);
+
 // The names by list entry, each one different from the others and from
-// the names taken: an entry keeps its usual name unless an earlier entry or
-// a taken name has it; each later one gets the name with "_" and the first
-// free number from 2 on put before its extension (a_2.jpg), in list order,
-// which gives the same names every time.
+// the names taken, and each within kMaxFileNameBytes (a longer one is
+// shortened before its extension): an entry keeps its usual name unless an
+// earlier entry or a taken name has it; each later one gets the name with
+// "_" and the first free number from 2 on put before its extension
+// (a_2.jpg), in list order, which gives the same names every time.
 std::vector<std::string> DistinctNames(const std::vector<std::string>& usual, std::set<std::string> taken);
 
 // The published names of a run's pictures, by picture, each one different
@@ -43,7 +54,8 @@ std::vector<std::string> DistinctNames(const std::vector<std::string>& usual, st
 // from two folders), so galleries without such pictures stay as they were;
 // each later one gets the name with "_" and the first number from 2 on put
 // before its extension that names no other picture of the run (a_2.jpg),
-// in list order, which gives the same names every run.
+// in list order, which gives the same names every run. Names that would be
+// too long for a file name are shortened (DistinctNames).
 std::vector<std::string> PublishedNames(const TFileList& paths);
 
 // Points every entry at folder (a "/" added when it is not blank and lacks

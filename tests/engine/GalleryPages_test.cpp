@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <set>
 
 using namespace testsupport;
@@ -542,7 +543,7 @@ TEST_F(GalleryPagesTest, ErrorsStopGeneration)
         {"MissingTemplate", [&] { templates.erase("_navigation.tpl"); },
          "Cannot open file " + styleFolder + "_navigation.tpl", {"p00.html"}},
         {"PageCannotBeCreated", [&] { ForceDirectories(album() + "index.html/"); },
-         "Cannot create file " + album() + "index.html", {"p00.html"}},
+         "Cannot create file " + album() + "index.html. " + SysErrorMessage(EISDIR), {"p00.html"}},
         {"NoRows", [&] { props.Rows = 0; }, "Please enter the number of rows in the table.", {}},
         {"NegativeColumns", [&] { props.Cols = -2; }, "Please enter the number of columns in the table.", {}},
     };

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <sys/stat.h>
@@ -134,6 +135,34 @@ protected:
     }
 
     std::string album(const std::string& relative) const { return dir.file("album/" + relative); }
+
+    // A style whose pages are whole HTML, so the gallery checker reads them.
+    void usePlainStyle()
+    {
+        gallerysupport::packCabinet(
+            ProgramFolder + "styles/plain.cab",
+            {{"_index.tpl", "<!DOCTYPE html>\n<html><head><title><#TITLE></title></head><body><table><#SMALIMAGE>"
+                            "</table><#NAVIGATION></body></html>\n"},
+             {"_smalimage.tpl", "<td><a href=\"<#PICTUREPAGE>\"><img src=\"<#THUMBNAIL>\" alt=\"t\"></a></td>"},
+             {"_navigation.tpl", "<a href=\"<#PREV>\">prev</a> <a href=\"<#NEXT>\">next</a>"},
+             {"_image.tpl", "<!DOCTYPE html>\n<html><head><title><#TITLE></title></head><body>"
+                            "<img src=\"<#IMAGE>\" alt=\"p\"><#NAVIGATION></body></html>\n"},
+             {"_imagenav.tpl", "<a href=\"<#PREV>\">p</a> <a href=\"<#THUMBNAILSPAGE>\">up</a>"}},
+            dir.file("plainsrc"));
+        props.StyleName = "plain";
+    }
+
+    // The gallery checker's verdict on the album folder: every page parses
+    // and every link and picture reference names a file of the gallery.
+    void expectCheckedGallery()
+    {
+        std::string out, err;
+        EXPECT_EQ(testsupport::runProgram(
+                      "/usr/bin/python3", {std::string(VA_SOURCE_DIR) + "/tests/engine/check_gallery.py", album("")},
+                      &out, &err),
+                  0)
+            << out << err;
+    }
 
     FakeHost host;
     TVAProperties props;
@@ -497,18 +526,7 @@ std::vector<std::string> attributeValues(const std::string& page, const std::str
 
 TEST_F(PublishTest, PicturesSharingAPublishedNameEachGetTheirOwnFilesAndPages)
 {
-    // A style whose pages are whole HTML, so the gallery checker reads them.
-    gallerysupport::packCabinet(
-        ProgramFolder + "styles/plain.cab",
-        {{"_index.tpl", "<!DOCTYPE html>\n<html><head><title><#TITLE></title></head><body><table><#SMALIMAGE></table>"
-                        "<#NAVIGATION></body></html>\n"},
-         {"_smalimage.tpl", "<td><a href=\"<#PICTUREPAGE>\"><img src=\"<#THUMBNAIL>\" alt=\"t\"></a></td>"},
-         {"_navigation.tpl", "<a href=\"<#PREV>\">prev</a> <a href=\"<#NEXT>\">next</a>"},
-         {"_image.tpl", "<!DOCTYPE html>\n<html><head><title><#TITLE></title></head><body>"
-                        "<img src=\"<#IMAGE>\" alt=\"p\"><#NAVIGATION></body></html>\n"},
-         {"_imagenav.tpl", "<a href=\"<#PREV>\">p</a> <a href=\"<#THUMBNAILSPAGE>\">up</a>"}},
-        dir.file("plainsrc"));
-    props.StyleName = "plain";
+    usePlainStyle();
     // Five pictures 400 wide, each of its own height: a.jpg and a.png are
     // both published as a.jpg, x/a.jpg and y/a.jpg too, and a_2.jpg holds
     // the first numbered name.
@@ -572,12 +590,56 @@ TEST_F(PublishTest, PicturesSharingAPublishedNameEachGetTheirOwnFilesAndPages)
                     EXPECT_TRUE(readFile(album(images[0])) == readFile(pictures + sources[i].first)) << images[0];
                 }
             }
-            std::string out, err;
-            EXPECT_EQ(testsupport::runProgram(
-                          "/usr/bin/python3", {std::string(VA_SOURCE_DIR) + "/tests/engine/check_gallery.py", album("")},
-                          &out, &err),
-                      0)
-                << out << err;
+            expectCheckedGallery();
+        }
+    }
+}
+
+TEST_F(PublishTest, PicturesWithTheLongestLegalNamesPublishACompleteGallery)
+{
+    usePlainStyle();
+    // A name of 255 bytes, the most a file system takes, ending in a
+    // two-byte letter before ".jpg": its page name would be one byte longer.
+    // The same name in a second folder is published under the first one's
+    // name with a number added, which is longer still.
+    std::string stem = "a";
+    while (stem.size() < 251)
+        stem += "\xD0\x96";
+    const std::string name = stem + ".jpg";
+    ASSERT_EQ(name.size(), 255u);
+    ForceDirectories(dir.file("pictures/x"));
+    host.files = {dir.file("pictures/" + name), dir.file("pictures/x/" + name), dir.file("pictures/short.jpg")};
+    for (size_t i = 0; i < host.files.size(); ++i)
+        gallerysupport::writeJpeg(host.files[i], 300, 100 + 50 * int(i));
+    const auto entries = [&](const std::string& folder, const std::string& ext) {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(album(folder))) {
+            const std::string n = e.path().filename().string();
+            if (n.size() >= ext.size() && n.compare(n.size() - ext.size(), ext.size(), ext) == 0)
+                names.push_back(n);
+        }
+        return names;
+    };
+    for (const bool resize : {true, false}) {
+        for (const bool rename : {false, true}) {
+            SCOPED_TRACE(std::string(resize ? "resized" : "not resized") + (rename ? ", renamed" : ""));
+            QDir(QString::fromStdString(album(""))).removeRecursively();
+            props.ResizeImages = resize;
+            host.errors.clear();
+            TPublisher publisher(host);
+            publish(publisher, rename);
+            ASSERT_TRUE(host.errors.empty()) << host.errors.front();
+            const std::vector<std::string> pages = entries("", ".html");
+            EXPECT_EQ(pages.size(), 4u) << "an index page and a page per picture";
+            for (const char* folder : {"images", "thumbnails"})
+                EXPECT_EQ(entries(folder, "").size(), 3u) << folder;
+            // Shortened names are cut between characters.
+            for (const char* folder : {"", "images", "thumbnails"})
+                for (const std::string& n : entries(folder, "")) {
+                    EXPECT_LE(n.size(), 255u);
+                    EXPECT_EQ(QString::fromUtf8(n.data(), qsizetype(n.size())).toStdString(), n) << n;
+                }
+            expectCheckedGallery();
         }
     }
 }
@@ -807,6 +869,24 @@ TEST_F(PublishTest, ACompletionErrorEndsTheRunWithItsMessage)
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_EQ(host.errors[0].rfind("Cabinet not found [0x0001].", 0), 0u) << host.errors[0];
     EXPECT_TRUE(host.Idle());
+}
+
+// A page that cannot be written ends the run with the system's reason:
+// the disk is full (a size limit stands for it), the name is too long.
+TEST_F(PublishTest, APageThatCannotBeWrittenEndsTheRunSayingWhy)
+{
+    host.files = makePictures(2);
+    // Only the index page carries the title, and only it outgrows the limit.
+    props.GalleryTitle = std::string(200000, 't');
+    {
+        testsupport::FileSizeLimit full(100000);
+        TPublisher publisher(host);
+        publish(publisher);
+    }
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0], "Cannot create file " + album("index.html") + ". " + SysErrorMessage(EFBIG));
+    EXPECT_TRUE(host.Idle());
+    EXPECT_TRUE(host.opened.empty());
 }
 
 TEST_F(PublishTest, BlankAlbumFolderIsRefused)
