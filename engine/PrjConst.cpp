@@ -91,6 +91,13 @@ VA_MESSAGE(SPicturesLeftOut, QT_TRANSLATE_NOOP("PrjConst", "These files were not
 
 #undef VA_MESSAGE
 
+std::string SAlbumFolderNotCleared(const std::string& folder)
+{
+    return Translated(QT_TRANSLATE_NOOP("PrjConst", "The album folder \"%1\" could not be moved to the trash "
+                                                    "(\"Clear album folder\").\r\nPublishing has not started."),
+                      Q(folder));
+}
+
 std::string SPicturesLeftAsTheyAre()
 {
     return Translated(QT_TRANSLATE_NOOP("PrjConst", "These pictures were left as they are:"));

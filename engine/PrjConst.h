@@ -41,6 +41,9 @@ std::string SPictureOverwrittenByImage();
 std::string SPictureOverwrittenByThumbnail();
 std::string SPictureRenamed();
 std::string SPictureOverwrittenByRenaming();
+// A publish run refused because "Clear album folder" could not move the
+// album folder (the one named) to the trash.
+std::string SAlbumFolderNotCleared(const std::string& folder);
 
 // Pictures left as they are by a turn or by saving search information: the
 // heading of the one message, then a line per picture that says why.

@@ -1,9 +1,12 @@
 #include "Publisher.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,6 +78,25 @@ void CopyPublishedJpeg(const std::string& source, const std::string& target)
         WriteFileBytes(target, bytes);
     } catch (const Exception&) {
     }
+}
+
+// Moves the album folder, with everything in it, to the trash. A folder
+// reached through symbolic links is the folder they lead to: the links are
+// the user's way to it and stay, leading to the folder made anew. True when
+// the folder went to the trash or there was none.
+bool ClearAlbumFolder(const std::string& folder)
+{
+    std::string path = folder;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return errno == ENOENT;
+    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+    if (!real || !MoveToTrash(real.get()))
+        return false;
+    ForceDirectories(real.get());
+    return true;
 }
 
 } // namespace
@@ -201,6 +223,12 @@ void TPublisher::Start(const TVAProperties& properties, bool renameFiles, bool c
         host_.ShowError(touched);
         return;
     }
+    // A run over a folder that should have been cleared would leave what
+    // the user meant to remove published among the new files.
+    if (clearFolder && !ClearAlbumFolder(withSlashIfNotBlank(properties.TargetFolder))) {
+        host_.ShowError(SAlbumFolderNotCleared(withSlashIfNotBlank(properties.TargetFolder)));
+        return;
+    }
     state_ = TState::Preparing;
     host_.SetActionsEnabled(false, false, false);
     FProperties = properties;
@@ -219,8 +247,6 @@ void TPublisher::Start(const TVAProperties& properties, bool renameFiles, bool c
         FPublishedNames = std::move(publishedNames);
         FFiles = FViewFiles;
         const std::string folder = withSlashIfNotBlank(FProperties.TargetFolder);
-        if (clearFolder)
-            MoveToTrash(folder);
         ForceDirectories(folder + kImages + "/");
         ForceDirectories(folder + kThumbnails + "/");
         if (!FProperties.ResizeImages)

@@ -51,6 +51,22 @@ TPictureSize sizeOf(const std::string& path)
     return {info.Width, info.Height};
 }
 
+// Every file below a folder with its content, links as their targets.
+std::map<std::string, std::string> treeOf(const std::string& folder)
+{
+    std::map<std::string, std::string> tree;
+    QDirIterator it(QString::fromStdString(folder), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        const std::string path = entry.filePath().toStdString();
+        tree[path] = entry.isSymLink() ? "-> " + entry.symLinkTarget().toStdString()
+                     : entry.isDir()   ? std::string("folder")
+                                       : readFile(path);
+    }
+    return tree;
+}
+
 class FakeBar : public TProgressBar {
 public:
     int Position() const override { return position; }
@@ -441,6 +457,75 @@ TEST_F(PublishTest, ClearingMovesTheOldAlbumIntoTheTrash)
     EXPECT_FALSE(fileExists(album("index3.html")));
     EXPECT_TRUE(fileExists(album("index.html")));
     EXPECT_EQ(readFile(dir.file("data/Trash/files/album/index3.html")), "old page");
+}
+
+// An album folder reached through a symbolic link is the folder the link
+// leads to: that folder's content goes to the trash, and the link stays,
+// leading to the folder the run makes anew. A clear that fails says so
+// and starts nothing, instead of publishing over what it should have
+// cleared.
+TEST_F(PublishTest, ClearingTakesTheFolderALinkLeadsToAndAFailedClearStartsNothing)
+{
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    host.files = makePictures(2);
+    const std::string real = dir.file("web/real-album");
+    const std::string link = dir.file("web/album");
+    const struct {
+        const char* name;
+        std::string targetFolder;
+        bool trashCanBeMade;
+    } cases[] = {
+        {"ThroughALink", link, true},
+        {"ThroughALinkWithoutATrash", link, false},
+        {"WithoutATrash", real, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(QString::fromStdString(dir.file("web"))).removeRecursively();
+        QDir(QString::fromStdString(dir.file("data"))).removeRecursively();
+        QFile::remove(QString::fromStdString(dir.file("data")));
+        ForceDirectories(real + "/images");
+        ASSERT_EQ(::symlink("real-album", link.c_str()), 0);
+        // A photo since removed from the project, still published.
+        writeFile(real + "/images/stale.jpg", "stale");
+        writeFile(real + "/index.html", "old page");
+        // The trash lives in the data folder; a file in its way keeps it
+        // from being made.
+        if (!c.trashCanBeMade)
+            writeFile(dir.file("data"), "in the way");
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir.file("data/share")));
+        props.TargetFolder = c.targetFolder;
+        host.errors.clear();
+        host.opened.clear();
+        const auto before = treeOf(dir.path());
+        TPublisher publisher(host);
+        publish(publisher, false, true);
+        qputenv("XDG_DATA_HOME", saved);
+
+        struct stat st {};
+        ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link is still a link";
+        EXPECT_TRUE(host.Idle());
+        if (!c.trashCanBeMade) {
+            EXPECT_EQ(host.errors, std::vector<std::string>{"The album folder \"" + WithSlash(c.targetFolder)
+                                                            + "\" could not be moved to the trash (\"Clear album "
+                                                              "folder\").\r\nPublishing has not started."});
+            EXPECT_TRUE(treeOf(dir.path()) == before) << "something was written, moved or cleared";
+            EXPECT_TRUE(host.opened.empty());
+            continue;
+        }
+        ASSERT_TRUE(host.errors.empty()) << host.errors.front();
+        EXPECT_FALSE(fileExists(real + "/images/stale.jpg"));
+        const auto trashed = [&](const std::string& relative) {
+            const std::string path = dir.file("data/share/Trash/files/real-album/" + relative);
+            return fileExists(path) ? readFile(path) : std::string("(not in the trash)");
+        };
+        EXPECT_EQ(trashed("images/stale.jpg"), "stale");
+        EXPECT_EQ(trashed("index.html"), "old page");
+        EXPECT_TRUE(fileExists(link + "/images/p0.jpg"));
+        EXPECT_TRUE(fileExists(real + "/index.html"));
+        EXPECT_NE(readFile(real + "/index.html"), "old page");
+    }
 }
 
 TEST_F(PublishTest, ResizingOffPublishesEveryPictureAsJpegUnderItsPublishedName)
@@ -1125,33 +1210,15 @@ TEST(BrowserOpen, StartsTheDesktopHandlerWithThePageAsItsOneArgument)
     qputenv("PATH", savedPath);
 }
 
-namespace {
-
-// Every file below a folder with its content, links as their targets.
-std::map<std::string, std::string> treeOf(const std::string& folder)
-{
-    std::map<std::string, std::string> tree;
-    QDirIterator it(QString::fromStdString(folder), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo entry(it.next());
-        const std::string path = entry.filePath().toStdString();
-        tree[path] = entry.isSymLink() ? "-> " + entry.symLinkTarget().toStdString()
-                     : entry.isDir()   ? std::string("folder")
-                                       : readFile(path);
-    }
-    return tree;
-}
-
-} // namespace
-
 TEST_F(PublishTest, ARunThatWouldTouchAPictureOfTheProjectDoesNotStart)
 {
     const QByteArray savedData = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir.file("data")));
+    // A JPEG under any name: a picture called index.html is a JPEG too.
     const auto jpeg = [&](const std::string& path, int width) {
         ForceDirectories(ExtractFilePath(path));
-        gallerysupport::writeJpeg(path, width, 48);
+        gallerysupport::writeJpeg(path + ".jpg", width, 48);
+        std::rename((path + ".jpg").c_str(), path.c_str());
         return path;
     };
     struct Case {
@@ -1248,23 +1315,50 @@ TEST_F(PublishTest, ARunThatWouldTouchAPictureOfTheProjectDoesNotStart)
              return "The picture \"" + dir.file("pictures/x.jpg") + "\" would be overwritten by the published picture \""
                     + images + "a_2.jpg\".\r\nPublishing has not started.";
          }},
+        // A folder beside the album folder whose name begins with the album
+        // folder's is not the album folder.
+        {"ClearingBesideAFolderWhoseNameBeginsLikeTheAlbums", true, false, true,
+         [&] {
+             props.TargetFolder = dir.file("web/album");
+             writeFile(jpeg(dir.file("web/album/images/old.jpg"), 30), "stale");
+             return TFileList{jpeg(dir.file("web/album-old/a.jpg"), 64), jpeg(dir.file("web/album-old/images/b.jpg"), 50)};
+         },
+         [&] { return std::string(); }},
+        {"WritingBesideAFolderWhoseNameBeginsLikeTheAlbums", false, false, false,
+         [&] {
+             props.TargetFolder = dir.file("web/album");
+             return TFileList{jpeg(dir.file("web/album-old/images/a.jpg"), 64),
+                              jpeg(dir.file("web/album-old/thumbnails/b.jpg"), 50)};
+         },
+         [&] { return std::string(); }},
     };
     const TVAProperties savedProps = props;
     for (const Case& c : cases) {
-        for (const char* folder : {"album", "pictures", "other", "photos", "site", "sitelink", "data"}) {
+        for (const char* folder : {"album", "pictures", "other", "photos", "site", "sitelink", "data", "web"}) {
             QFile::remove(QString::fromStdString(dir.file(folder)));  // a link
             QDir(QString::fromStdString(dir.file(folder))).removeRecursively();
         }
         props = savedProps;
         host.errors.clear();
+        host.opened.clear();
         host.files = c.arrange();
         props.ResizeImages = c.resize;
         const auto before = treeOf(dir.path());
         TPublisher publisher(host);
         publisher.Start(props, c.rename, c.clear);
+        const std::string message = c.message();
+        if (message.empty()) {
+            // A run that touches no picture of the project goes ahead.
+            processUntil([&] { return !publisher.Busy(); });
+            EXPECT_TRUE(host.errors.empty()) << c.name << ": " << host.errors.front();
+            EXPECT_TRUE(fileExists(WithSlash(props.TargetFolder) + "index.html")) << c.name;
+            for (const std::string& picture : host.files)
+                EXPECT_TRUE(readFile(picture) == before.at(picture)) << c.name << ": " << picture;
+            continue;
+        }
         EXPECT_FALSE(publisher.Busy()) << c.name;
         processUntil([&] { return !publisher.Busy(); });
-        EXPECT_EQ(host.errors, std::vector<std::string>{c.message()}) << c.name;
+        EXPECT_EQ(host.errors, std::vector<std::string>{message}) << c.name;
         EXPECT_TRUE(host.Idle()) << c.name;
         EXPECT_TRUE(treeOf(dir.path()) == before) << c.name << ": something was written, moved or cleared";
         EXPECT_TRUE(host.opened.empty()) << c.name;
