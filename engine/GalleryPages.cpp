@@ -150,7 +150,7 @@ void TGalleryPages::WriteGalleryPages()
         throw Exception(SEnterRows());
     if (FProperties.Cols < 1)
         throw Exception(SEnterColumns());
-    FPageCount = int32_t(Count() / PageSize() + (Count() % PageSize() ? 1 : 0));
+    FPageCount = IndexPageCount(Count(), FProperties.Rows, FProperties.Cols);
     AssignImagePageNames();
     WriteIndexPage();
     WriteNextIndexPage();
@@ -218,10 +218,36 @@ void TGalleryPages::GetPageNeighbourLinks(int32_t pageNo, std::string& prev, std
     next = GetIndexPageName(pageNo + 1 > FPageCount - 1 ? 0 : pageNo + 1);
 }
 
-std::string TGalleryPages::GetIndexPageName(int32_t pageNo) const
+std::string IndexPageName(int32_t pageNo)
 {
     return pageNo == 0 ? std::string("index.html") : "index" + std::to_string(pageNo) + ".html";
 }
+
+int32_t IndexPageCount(int64_t count, int32_t rows, int32_t cols)
+{
+    const int64_t pageSize = int64_t(rows) * cols;
+    if (count <= 0 || rows < 1 || cols < 1)
+        return 0;
+    return int32_t(count / pageSize + (count % pageSize ? 1 : 0));
+}
+
+std::vector<std::string> ImagePageNames(const std::vector<std::string>& publishedNames, int32_t indexPages)
+{
+    // A picture's page is named after the picture, so index.jpg, or a.jpg
+    // next to a.png, would write over another page of the run. Every picture
+    // whose name is free keeps it, so galleries and styles that link to
+    // those names stay as they were; the others get a number added.
+    std::set<std::string> taken;
+    for (int32_t k = 0; k < indexPages; ++k)
+        taken.insert(IndexPageName(k));
+    std::vector<std::string> usual;
+    usual.reserve(publishedNames.size());
+    for (const std::string& name : publishedNames)
+        usual.push_back(StripFileExt(name) + ".html");
+    return DistinctNames(usual, std::move(taken));
+}
+
+std::string TGalleryPages::GetIndexPageName(int32_t pageNo) const { return IndexPageName(pageNo); }
 
 int32_t TGalleryPages::GetPageOfImage(int32_t imageNo) const { return int32_t(imageNo / PageSize()); }
 
@@ -240,18 +266,11 @@ std::string TGalleryPages::GetImagePageName(int32_t imageNo) const
 
 void TGalleryPages::AssignImagePageNames()
 {
-    // A picture's page is named after the picture, so index.jpg, or a.jpg
-    // next to a.png, would write over another page of the run. Every picture
-    // whose name is free keeps it, so galleries and styles that link to
-    // those names stay as they were; the others get a number added.
-    std::set<std::string> indexPages;
-    for (int32_t k = 0; k < FPageCount; ++k)
-        indexPages.insert(GetIndexPageName(k));
-    std::vector<std::string> usual;
-    usual.reserve(size_t(Count()));
+    std::vector<std::string> names;
+    names.reserve(size_t(Count()));
     for (int32_t i = 0; i < Count(); ++i)
-        usual.push_back(StripFileExt(GetListFileName(i)) + ".html");
-    FImagePageNames = DistinctNames(usual, std::move(indexPages));
+        names.push_back(GetListFileName(i));
+    FImagePageNames = ImagePageNames(names, FPageCount);
 }
 
 std::string TGalleryPages::GetThumbnailRef(int32_t imageNo) const

@@ -24,6 +24,23 @@ std::string MakeUrlPath(const std::string& relativePath);
 // "%12.2f Kb" of a size in kilobytes, with the user's decimal separator.
 std::string FormatSizeKb(double kilobytes);
 
+// The file name of index page k (from 0): "index.html", then
+// "index1.html", "index2.html", ...
+std::string IndexPageName(int32_t pageNo);
+
+// The number of index pages of a gallery of count pictures with rows x
+// cols cells a page; 0 without pictures or without cells (no page is
+// written then).
+int32_t IndexPageCount(int64_t count, int32_t rows, int32_t cols);
+
+// The page of each picture, by picture, given the names the pictures are
+// published under (the pages link to them): the name with ".html" for its
+// extension (StripFileExt), unless that names one of the gallery's
+// indexPages index pages or an earlier picture's page; then the name with
+// "_" and a number added (DistinctNames). Page generation names the pages
+// by it, and so does the check of what a run would write over.
+std::vector<std::string> ImagePageNames(const std::vector<std::string>& publishedNames, int32_t indexPages);
+
 class TGalleryPages {
 public:
     // files is the run's working list: full paths of the published pictures

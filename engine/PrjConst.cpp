@@ -87,6 +87,10 @@ VA_MESSAGE(SPictureOverwrittenByRenaming,
                                          "files are renamed (\"Rename image files\").\r\n"
                                          "Publishing has not started."))
 
+VA_MESSAGE(SPictureOverwrittenByPage,
+           QT_TRANSLATE_NOOP("PrjConst", "The picture \"%1\" would be overwritten by the page \"%2\".\r\n"
+                                         "Publishing has not started."))
+
 VA_MESSAGE(SPicturesLeftOut, QT_TRANSLATE_NOOP("PrjConst", "These files were not added to the project:"))
 
 #undef VA_MESSAGE

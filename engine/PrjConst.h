@@ -41,6 +41,8 @@ std::string SPictureOverwrittenByImage();
 std::string SPictureOverwrittenByThumbnail();
 std::string SPictureRenamed();
 std::string SPictureOverwrittenByRenaming();
+// %1 is the picture, %2 the page the run would write over it.
+std::string SPictureOverwrittenByPage();
 // A publish run refused because "Clear album folder" could not move the
 // album folder (the one named) to the trash.
 std::string SAlbumFolderNotCleared(const std::string& folder);

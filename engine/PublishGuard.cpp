@@ -7,6 +7,7 @@
 #include <optional>
 #include <sys/stat.h>
 
+#include "GalleryPages.h"
 #include "PathUtils.h"
 #include "PrjConst.h"
 #include "SysUtils.h"
@@ -105,10 +106,10 @@ std::string numberedName(size_t index, const std::string& publishedName)
 } // namespace
 
 std::string PictureTouchedByPublish(const TFileList& pictures, const std::vector<std::string>& publishedNames,
-                                    const std::string& albumFolder, bool resizeImages, bool renameFiles,
-                                    bool clearFolder)
+                                    const TVAProperties& properties, bool renameFiles, bool clearFolder)
 {
-    const std::string folder = WithSlash(albumFolder);
+    const bool resizeImages = properties.ResizeImages;
+    const std::string folder = WithSlash(properties.TargetFolder);
     std::map<TFileId, size_t> pictureAt;
     for (size_t i = 0; i < pictures.size(); ++i)
         if (const auto id = idOf(pictures[i]))
@@ -156,5 +157,22 @@ std::string PictureTouchedByPublish(const TFileList& pictures, const std::vector
             if (const auto k = pictureIn(target))
                 return fillIn(SPictureOverwrittenByRenaming(), {pictures[*k], target});
     }
+
+    // The pages, named from the names the pictures have when the pages are
+    // written: after renaming, the numbered ones.
+    std::vector<std::string> pageSources;
+    pageSources.reserve(pictures.size());
+    for (size_t i = 0; i < pictures.size(); ++i)
+        pageSources.push_back(renameFiles ? numberedName(i, publishedNames.at(i)) : publishedNames.at(i));
+    const int32_t indexPages = IndexPageCount(int64_t(pictures.size()), properties.Rows, properties.Cols);
+    std::vector<std::string> pages;
+    for (int32_t k = 0; k < indexPages; ++k)
+        pages.push_back(IndexPageName(k));
+    if (indexPages > 0)
+        for (std::string& page : ImagePageNames(pageSources, indexPages))
+            pages.push_back(std::move(page));
+    for (const std::string& page : pages)
+        if (const auto k = pictureIn(folder + page))
+            return fillIn(SPictureOverwrittenByPage(), {pictures[*k], folder + page});
     return std::string();
 }

@@ -217,8 +217,7 @@ void TPublisher::Start(const TVAProperties& properties, bool renameFiles, bool c
     // written, moved or cleared before that is ruled out.
     const TFileList viewFiles = host_.ViewFileNames();
     std::vector<std::string> publishedNames = PublishedNames(viewFiles);
-    const std::string touched = PictureTouchedByPublish(viewFiles, publishedNames, properties.TargetFolder,
-                                                        properties.ResizeImages, renameFiles, clearFolder);
+    const std::string touched = PictureTouchedByPublish(viewFiles, publishedNames, properties, renameFiles, clearFolder);
     if (!touched.empty()) {
         host_.ShowError(touched);
         return;

@@ -1315,6 +1315,51 @@ TEST_F(PublishTest, ARunThatWouldTouchAPictureOfTheProjectDoesNotStart)
              return "The picture \"" + dir.file("pictures/x.jpg") + "\" would be overwritten by the published picture \""
                     + images + "a_2.jpg\".\r\nPublishing has not started.";
          }},
+        // Pictures named like the pages, kept in the album folder: the
+        // index pages (as many as rows x columns make) and the pages of
+        // the pictures, as page generation names them.
+        {"APictureNamedLikeTheFirstIndexPage", true, false, false,
+         [&] { return TFileList{jpeg(dir.file("pictures/a.jpg"), 64), jpeg(album("index.html"), 50)}; },
+         [&] {
+             return "The picture \"" + album("index.html") + "\" would be overwritten by the page \""
+                    + album("index.html") + "\".\r\nPublishing has not started.";
+         }},
+        // With renaming the pictures' pages are numbered: only an index
+        // page can be named index2.html.
+        {"APictureNamedLikeTheThirdIndexPage", true, true, false,
+         [&] {
+             props.Rows = 1;
+             props.Cols = 1;
+             return TFileList{jpeg(dir.file("pictures/a.jpg"), 64), jpeg(dir.file("pictures/b.jpg"), 60),
+                              jpeg(album("index2.html"), 50)};
+         },
+         [&] {
+             return "The picture \"" + album("index2.html") + "\" would be overwritten by the page \""
+                    + album("index2.html") + "\".\r\nPublishing has not started.";
+         }},
+        {"APictureNamedLikeAnIndexPageTheRunDoesNotWrite", true, true, false,
+         [&] {
+             props.Rows = 1;
+             props.Cols = 2;
+             return TFileList{jpeg(dir.file("pictures/a.jpg"), 64), jpeg(dir.file("pictures/b.jpg"), 60),
+                              jpeg(album("index2.html"), 50)};
+         },
+         [&] { return std::string(); }},
+        {"APictureNamedLikeAPicturesPage", true, false, false,
+         [&] { return TFileList{jpeg(dir.file("pictures/b.jpg"), 64), jpeg(album("b.html"), 50)}; },
+         [&] {
+             return "The picture \"" + album("b.html") + "\" would be overwritten by the page \"" + album("b.html")
+                    + "\".\r\nPublishing has not started.";
+         }},
+        {"APictureNamedLikeAPicturesPageBeforeRenaming", true, true, false,
+         [&] { return TFileList{jpeg(dir.file("pictures/b.jpg"), 64), jpeg(album("b.html"), 50)}; },
+         [&] { return std::string(); }},
+        {"APictureNamedLikeARenamedPicturesPage", true, true, false,
+         [&] { return TFileList{jpeg(dir.file("pictures/a.jpg"), 64), jpeg(album("pic_0000.html"), 50)}; },
+         [&] {
+             return "The picture \"" + album("pic_0000.html") + "\" would be overwritten by the page \""
+                    + album("pic_0000.html") + "\".\r\nPublishing has not started.";
+         }},
         // A folder beside the album folder whose name begins with the album
         // folder's is not the album folder.
         {"ClearingBesideAFolderWhoseNameBeginsLikeTheAlbums", true, false, true,
