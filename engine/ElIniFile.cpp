@@ -515,15 +515,25 @@ void TElIniFile::ParseText(const std::string& text)
     }
 }
 
-bool TElIniFile::Load()
+std::vector<uint8_t> ReadSettingsFileBytes(const std::string& path)
 {
-    root_->ClearChildren();
     // Only a regular file is read, and only as much as it held when opened:
     // a named pipe or a link to a device given as a project would wait or
     // read for ever.
+    const TReadOnlyFile file(path);
+    if (file.Size() > kMaxSettingsFileBytes)
+        throw ESettingsFileTooLarge(SSettingsFileTooLarge(path, file.Size(), kMaxSettingsFileBytes));
+    return file.ReadPrefix(SIZE_MAX);
+}
+
+bool TElIniFile::Load()
+{
+    root_->ClearChildren();
     std::vector<uint8_t> data;
     try {
-        data = TReadOnlyFile(path_).ReadPrefix(SIZE_MAX);
+        data = ReadSettingsFileBytes(path_);
+    } catch (const ESettingsFileTooLarge&) {
+        throw;
     } catch (const EFOpenError&) {
         throw EFOpenError(Format("Cannot open file %s", path_.c_str()));
     }

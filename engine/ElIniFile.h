@@ -10,6 +10,27 @@
 #include <string>
 #include <vector>
 
+#include "SysUtils.h"
+
+// The most bytes a project or settings file may have. A project of 50,000
+// pictures is about 5 MB; a larger file is no such file (a disk image
+// chosen by mistake), and reading it whole could take minutes and all the
+// memory there is.
+inline constexpr uint64_t kMaxSettingsFileBytes = uint64_t(64) << 20;
+
+// The bytes of a project or settings file ("va.ini", "encoding.ini"), read
+// as every other file is (TReadOnlyFile). Raises what TReadOnlyFile raises
+// when the file cannot be read, and ESettingsFileTooLarge for one larger
+// than kMaxSettingsFileBytes, before any of it is read.
+std::vector<uint8_t> ReadSettingsFileBytes(const std::string& path);
+
+// A project or settings file refused for its size; its message says so
+// and names the file (SSettingsFileTooLarge).
+class ESettingsFileTooLarge : public EFOpenError {
+public:
+    using EFOpenError::EFOpenError;
+};
+
 class TElIniFile {
 public:
     TElIniFile();
@@ -26,9 +47,10 @@ public:
 
     // Empties the tree and reads the file at Path; a UTF-8 byte order mark
     // at its start is skipped. Raises "Cannot open file %s" when it cannot
-    // be read, and "Cannot open file %s. Its sections are nested deeper than
-    // 32 levels" for a header of more levels (the tree is then empty and
-    // the modified flag as it was). A section path of more levels names no
+    // be read, ESettingsFileTooLarge for a file larger than any project or
+    // settings file, and "Cannot open file %s. Its sections are nested
+    // deeper than 32 levels" for a header of more levels (the tree is then
+    // empty and the modified flag as it was). A section path of more levels names no
     // section for the other operations either.
     bool Load();
     // Writes the whole tree to Path; false when Path is empty. Raises

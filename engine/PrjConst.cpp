@@ -261,3 +261,12 @@ std::string SStoreFileTooDeep(const std::string& path, size_t levels)
     return Translated(QT_TRANSLATE_NOOP("PrjConst", "Cannot open file %1. Its sections are nested deeper than %2 levels"),
                       Q(path), QString::number(levels));
 }
+
+std::string SSettingsFileTooLarge(const std::string& path, uint64_t bytes, uint64_t limit)
+{
+    const auto megabytes = [](uint64_t n) { return QString::number((n + (1u << 20) - 1) >> 20); };
+    return Translated(QT_TRANSLATE_NOOP("PrjConst",
+                                        "Cannot open file %1. It is %2 MB, too large for a project or settings file "
+                                        "(at most %3 MB)."),
+                      Q(path), megabytes(bytes), megabytes(limit));
+}

@@ -4,6 +4,7 @@
 // every use, so a language file loaded at start-up replaces it.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 std::string SFileMissingDeleteLink();
@@ -87,3 +88,6 @@ std::string SStoreNameStart();
 std::string SStoreNameEquals();
 std::string SStoreNameBracket();
 std::string SStoreFileTooDeep(const std::string& path, size_t levels);
+// A project or settings file refused, unread, for its size (bytes) beyond
+// the limit (limit bytes); both are told in whole megabytes, rounded up.
+std::string SSettingsFileTooLarge(const std::string& path, uint64_t bytes, uint64_t limit);

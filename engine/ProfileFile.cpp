@@ -4,6 +4,7 @@
 #include <sstream>
 #include <vector>
 
+#include "ElIniFile.h"
 #include "FileOps.h"
 #include "SysUtils.h"
 
@@ -48,13 +49,15 @@ std::string StripQuotes(const std::string& value)
 
 TProfileFile::TProfileFile(const std::string& path)
 {
-    // Read as every other file is: a named pipe or a device under the
+    // Read as the settings files are: a named pipe or a device under the
     // name is refused at once, as a missing file, instead of holding up
-    // the program.
+    // the program; a file too large for one is refused with its reason.
     std::string text;
     try {
-        const std::vector<uint8_t> bytes = TReadOnlyFile(path).ReadPrefix(SIZE_MAX);
+        const std::vector<uint8_t> bytes = ReadSettingsFileBytes(path);
         text.assign(bytes.begin(), bytes.end());
+    } catch (const ESettingsFileTooLarge&) {
+        throw;
     } catch (const EFOpenError&) {
         return;
     }

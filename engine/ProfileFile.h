@@ -12,7 +12,8 @@
 
 class TProfileFile {
 public:
-    // A file that cannot be read gives an empty profile.
+    // A file that cannot be read gives an empty profile. One larger than
+    // any settings file raises ESettingsFileTooLarge, unread.
     explicit TProfileFile(const std::string& path);
 
     // The key names of the section in file order, comment and blank lines

@@ -352,6 +352,22 @@ Publishing has not started.</source>
         <source>Cannot open file %1. Its sections are nested deeper than %2 levels</source>
         <translation>Не удаётся открыть файл %1. Его разделы вложены глубже %2 уровней</translation>
     </message>
+    <message>
+        <source>The picture &quot;%1&quot; would be overwritten by the page &quot;%2&quot;.<byte value="xd"/>
+Publishing has not started.</source>
+        <translation>Изображение &quot;%1&quot; было бы заменено страницей &quot;%2&quot;.<byte value="xd"/>
+Публикация не начата.</translation>
+    </message>
+    <message>
+        <source>The album folder &quot;%1&quot; could not be moved to the trash (&quot;Clear album folder&quot;).<byte value="xd"/>
+Publishing has not started.</source>
+        <translation>Не удалось переместить папку альбома &quot;%1&quot; в корзину (&quot;Очищать папку альбома&quot;).<byte value="xd"/>
+Публикация не начата.</translation>
+    </message>
+    <message>
+        <source>Cannot open file %1. It is %2 MB, too large for a project or settings file (at most %3 MB).</source>
+        <translation>Не удаётся открыть файл %1. Его размер %2 МБ слишком велик для файла проекта или настроек (не более %3 МБ).</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

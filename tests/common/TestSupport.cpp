@@ -52,6 +52,13 @@ void writeFile(const std::string& path, const std::string& bytes)
 
 bool fileExists(const std::string& path) { return QFileInfo::exists(QString::fromStdString(path)); }
 
+void makeSparseFile(const std::string& path, unsigned long long bytes)
+{
+    writeFile(path, "");
+    if (::truncate(path.c_str(), off_t(bytes)) != 0)
+        throw std::runtime_error("cannot make the sparse file " + path);
+}
+
 std::vector<NotAFile> makeNotFiles(const std::string& folder, const std::string& extension)
 {
     const std::string pipe = folder + "/pipe" + extension;
@@ -132,6 +139,24 @@ unsigned long long addressSpace()
 }
 
 } // namespace
+
+AddressSpaceLimit::AddressSpaceLimit(unsigned long long moreBytes)
+{
+    struct rlimit limit {};
+    ::getrlimit(RLIMIT_AS, &limit);
+    saved_ = limit.rlim_cur;
+    limit.rlim_cur = addressSpace() + moreBytes;
+    if (::setrlimit(RLIMIT_AS, &limit) != 0)
+        throw std::runtime_error("cannot limit the address space");
+}
+
+AddressSpaceLimit::~AddressSpaceLimit()
+{
+    struct rlimit limit {};
+    ::getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = saved_;
+    ::setrlimit(RLIMIT_AS, &limit);
+}
 
 ThreadStartLimit::ThreadStartLimit(int threads)
 {

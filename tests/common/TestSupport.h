@@ -30,6 +30,9 @@ std::string readFile(const std::string& path);
 std::string crlfLines(std::initializer_list<std::string> lines);
 void writeFile(const std::string& path, const std::string& bytes);
 bool fileExists(const std::string& path);
+// A file of the given size that takes no room on the disk: a hole, which
+// reads as zero bytes.
+void makeSparseFile(const std::string& path, unsigned long long bytes);
 // The names of the files in a folder, hidden ones included, sorted.
 std::vector<std::string> folderEntries(const std::string& path);
 
@@ -65,6 +68,20 @@ int runProgram(const std::string& program, const std::vector<std::string>& args,
 
 // True when the named program is found on PATH.
 bool haveProgram(const std::string& program);
+
+// While it lives, the process may take only so much more address space
+// than it has: a test that would read a huge file whole fails with an
+// allocation error instead of taking the machine's memory.
+class AddressSpaceLimit {
+public:
+    explicit AddressSpaceLimit(unsigned long long moreBytes);
+    ~AddressSpaceLimit();
+    AddressSpaceLimit(const AddressSpaceLimit&) = delete;
+    AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
+
+private:
+    unsigned long long saved_ = 0;
+};
 
 // While it lives, the system can start only so many more threads: every
 // new thread's stack becomes so large that the address space left for the

@@ -299,6 +299,46 @@ TEST(ElIniFileLoad, APipeOrADeviceGivenAsTheFileIsRefusedAtOnce)
     }
 }
 
+// A project file of 50,000 pictures is about 5 MB. A file larger than any
+// project or settings file (a disk image chosen by mistake) is refused
+// before any of it is read: read whole, 3 GB would take a minute and twice
+// that in memory.
+TEST(ElIniFileLoad, AFileLargerThanAnyProjectOrSettingsFileIsRefusedBeforeItIsRead)
+{
+    ScratchDir dir;
+    const struct {
+        unsigned long long bytes;
+        const char* megabytes;  // in the message; none when it is read
+    } cases[] = {
+        {3ull << 30, "3072"},
+        {(64ull << 20) + 1, "65"},
+        {64ull << 20, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const std::string file = dir.file("huge.vas");
+        testsupport::makeSparseFile(file, c.bytes);
+        TElIniFile ini;
+        ini.LazyWrite = false;
+        ini.WriteString("Kept", "a", "b");
+        ini.SetPath(file);
+        if (!c.megabytes) {
+            EXPECT_TRUE(ini.Load());
+            continue;
+        }
+        try {
+            // Reading it whole would fail at once too, but with another text.
+            const testsupport::AddressSpaceLimit limit(1ull << 30);
+            ini.Load();
+            ADD_FAILURE() << "no error";
+        } catch (const EFOpenError& e) {
+            EXPECT_EQ(e.Message(), "Cannot open file " + file + ". It is " + c.megabytes +
+                                       " MB, too large for a project or settings file (at most 64 MB).");
+        }
+        EXPECT_EQ(ini.ReadString("Kept", "a", "gone"), "gone") << "the tree is emptied as by any failed load";
+    }
+}
+
 TEST(ElIniFileSave, UnwritablePathRaisesAndKeepsState)
 {
     ScratchDir dir;

@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include "AppFolders.h"
 #include "ElIniFile.h"
 #include "MRUList.h"
 #include "ProgramSettings.h"
+#include "SysUtils.h"
 #include "TestSupport.h"
 
 TEST(MRUList, NewestFirstAtMostFourAndDuplicatesKept)
@@ -91,6 +93,41 @@ TEST(RecentProjects, ACountOfTwoThousandMillionDoesNotHoldUpTheStart)
             std::_Exit(recent == std::vector<std::string>{"/p/a.vas", "/p/b.vas", "/p/z.vas"} ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+TEST(ProgramSettings, AVaIniLargerThanAnySettingsFileIsRefusedBeforeItIsRead)
+{
+    testsupport::ScratchDir dir;
+    const std::string savedFolder = SettingsFolder;
+    SettingsFolder = dir.path() + "/";
+    testsupport::makeSparseFile(ProgramSettingsPath(), 3ull << 30);
+    const std::string message = "Cannot open file " + ProgramSettingsPath() +
+                                ". It is 3072 MB, too large for a project or settings file (at most 64 MB).";
+    const std::function<void(TElIniFile&)> reads[] = {
+        [](TElIniFile& store) {
+            TWindowPlacement placement;
+            std::vector<std::string> recent;
+            LoadWindowSettings(store, placement, recent);
+        },
+        [](TElIniFile& store) {
+            bool rename = false, clear = false;
+            LoadProgramOptions(store, rename, clear);
+        },
+    };
+    for (const auto& read : reads) {
+        TElIniFile store;
+        store.LazyWrite = false;
+        try {
+            const testsupport::AddressSpaceLimit limit(1ull << 30);
+            read(store);
+            ADD_FAILURE() << "no error";
+        } catch (const EFOpenError& e) {
+            EXPECT_EQ(e.Message(), message);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+    SettingsFolder = savedFolder;
 }
 
 TEST(RecentProjects, APathTheSettingsCannotKeepStaysOutAndVaIniReadsBackWhole)

@@ -76,6 +76,21 @@ TEST(ProfileFile, ANamedPipeOrADeviceIsRefusedAtOnceAsAMissingFile)
     }
 }
 
+TEST(ProfileFile, AFileLargerThanAnySettingsFileIsRefusedBeforeItIsRead)
+{
+    ScratchDir dir;
+    const std::string file = dir.file("encoding.ini");
+    testsupport::makeSparseFile(file, 3ull << 30);
+    try {
+        const testsupport::AddressSpaceLimit limit(1ull << 30);
+        const TProfileFile profile(file);
+        ADD_FAILURE() << "no error";
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.Message(),
+                  "Cannot open file " + file + ". It is 3072 MB, too large for a project or settings file (at most 64 MB).");
+    }
+}
+
 TEST(StyleList, NamesAreTheCabinetsWithoutTheFinalExtension)
 {
     ScratchDir dir;

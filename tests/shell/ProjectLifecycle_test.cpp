@@ -279,6 +279,41 @@ TEST_F(ProjectLifecycleTest, AGoneRecentEntryFailsStaysOnTopAndLeavesTheOpenProj
     EXPECT_FALSE(fileExists(gone));
 }
 
+// A file far larger than any project (a disk image chosen by mistake) is
+// refused before it is read, from the Open dialog and from the recent list
+// alike; the open project stays whole and the huge file untouched.
+TEST_F(ProjectLifecycleTest, AFileTooLargeForAProjectIsRefusedBeforeItIsRead)
+{
+    const std::string open = ProjectFile("open.vas", {Picture("a.jpg"), Picture("b.jpg")});
+    const std::string huge = home.file("disk.vas");
+    testsupport::makeSparseFile(huge, 3ull << 30);
+    Open(open);
+    const std::string message =
+        "Cannot open file " + huge + ". It is 3072 MB, too large for a project or settings file (at most 64 MB).";
+    for (const bool recent : {false, true}) {
+        SCOPED_TRACE(recent ? "from the recent list" : "from the Open dialog");
+        dialogs.errors.clear();
+        {
+            const testsupport::AddressSpaceLimit limit(1ull << 30);
+            if (recent)
+                RecentItems()[0]->trigger();  // the refused file stays on top
+            else
+                Open(huge);
+        }
+        ASSERT_EQ(dialogs.errors.size(), 1u);
+        EXPECT_EQ(dialogs.errors[0].toStdString(), message);
+        EXPECT_EQ(window->tbxMRU().Items(), (std::vector<std::string>{huge, open}));
+        EXPECT_EQ(CurrentProjectPath, open);
+        EXPECT_EQ(Caption(), "Vantelo Ridud Udoruv - open.vas");
+        EXPECT_EQ(ViewNames(), (TFileList{Picture("a.jpg"), Picture("b.jpg")}));
+    }
+    window.reset();
+    struct stat st {};
+    ASSERT_EQ(::stat(huge.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, off_t(3ull << 30));
+    EXPECT_EQ(st.st_blocks, 0) << "the huge file was written";
+}
+
 // ---------------------------------------------------------------- Save, Save as
 
 TEST_F(ProjectLifecycleTest, SaveAsWritesThenPutsThePathOnTopOfTheRecentList)

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "ThumbnailView.h"
+#include "ui_uMain.h"
 #include "WizardFixture.h"
 
 using testsupport::writeFile;
@@ -291,6 +292,25 @@ TEST_F(SettingsListsTest, WithoutEncodingIniTheEncodingIsEmptyAndTheCodeLatin1)
     Finish(*wizard);
     ASSERT_EQ(wizard->result(), QDialog::Accepted);
     EXPECT_NE(ProjectText().find("[Encoding]\r\nName=\r\nCode=iso-8859-1\r\n"), std::string::npos);
+}
+
+// An "encoding.ini" far larger than any settings file is refused before it
+// is read, with a message that says why; the wizard does not open.
+TEST_F(SettingsListsTest, AnEncodingIniTooLargeForASettingsFileIsRefusedBeforeItIsRead)
+{
+    testsupport::makeSparseFile(program + "encoding.ini", 3ull << 30);
+    const std::string before = CurrentProjectPath;
+    dialogs.answers = {QMessageBox::No};  // the open project is asked about
+    {
+        const testsupport::AddressSpaceLimit limit(1ull << 30);
+        window->UI().aNewPrj->trigger();
+    }
+    ASSERT_EQ(dialogs.errors.size(), 1u);
+    EXPECT_EQ(dialogs.errors[0].toStdString(), "Cannot open file " + program +
+                                                   "encoding.ini. It is 3072 MB, too large for a project or "
+                                                   "settings file (at most 64 MB).");
+    EXPECT_EQ(CurrentProjectPath, before);
+    EXPECT_EQ(window->findChild<TfSettings*>(), nullptr);
 }
 
 TEST_F(SettingsListsTest, EncodingNamesStopAtTheirBuffer)
