@@ -7,10 +7,12 @@
 #include <QStandardPaths>
 #include <stdexcept>
 
+#include <cerrno>
 #include <fstream>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace testsupport {
@@ -66,6 +68,22 @@ std::vector<NotAFile> makeNotFiles(const std::string& folder, const std::string&
     if (::mkfifo(pipe.c_str(), 0644) != 0 || ::symlink("/dev/zero", zero.c_str()) != 0)
         throw std::runtime_error("cannot make the special files in " + folder);
     return {{pipe, "Is a named pipe"}, {zero, "Is a device"}};
+}
+
+std::vector<NotAFile> makeNotFilesToWrite(const std::string& folder, const std::string& extension)
+{
+    const std::string pipe = folder + "/pipe" + extension;
+    if (::mkfifo(pipe.c_str(), 0644) != 0)
+        throw std::runtime_error("cannot make a named pipe in " + folder);
+    std::vector<NotAFile> entries = {{pipe, "Is a named pipe"}};
+    struct stat zero {};
+    const dev_t numbers = ::stat("/dev/zero", &zero) == 0 && S_ISCHR(zero.st_mode) ? zero.st_rdev : makedev(1, 5);
+    const std::string device = folder + "/zero" + extension;
+    if (::mknod(device.c_str(), S_IFCHR | 0666, numbers) == 0)
+        entries.push_back({device, "Is a device"});
+    else if (errno != EPERM && errno != EACCES)
+        throw std::runtime_error("cannot make a device node in " + folder);
+    return entries;
 }
 
 std::vector<std::string> folderEntries(const std::string& path)

@@ -54,12 +54,21 @@ private:
 // Entries named like pictures that are no files, made in a folder: a named
 // pipe that no one writes (opened the usual way, it waits for ever) and a
 // link to /dev/zero (read the usual way, it never ends). Text is what a
-// refused open's message ends with.
+// refused open's message ends with. For tests that only read them: a write
+// through the link would reach the machine's own device.
 struct NotAFile {
     std::string Path;
     std::string Text;
 };
 std::vector<NotAFile> makeNotFiles(const std::string& folder, const std::string& extension = ".jpg");
+
+// The same entries for tests that write onto them, none of which leads out
+// of the folder: the named pipe, and a device node of its own in the
+// folder ("zero" + extension, a character device with /dev/zero's numbers),
+// which only the superuser can make. Without that right the device is left
+// out. A write that wrongly goes ahead replaces or fills the folder's own
+// node, never the machine's device.
+std::vector<NotAFile> makeNotFilesToWrite(const std::string& folder, const std::string& extension = ".jpg");
 
 // Runs a program and waits for it; returns its exit code (-1 when it could
 // not be started). Standard output is returned through out when given.

@@ -726,22 +726,30 @@ TEST(CabFileOpen, MapsTheRunTimeOpenFlags)
     const std::vector<NotAFile> special = makeNotFiles(scratch.path(), "");
     const std::string pipe = special[0].Path;
     const std::string zero = special[1].Path;
-    const struct {
+    struct Case {
         const char* what;
         std::string name;
         int flags;
         int error;  // 0: opens
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"read existing", existing, FDI_O_RDONLY | FDI_O_BINARY, 0},
         {"read missing", missing, FDI_O_RDONLY, ENOENT},
         {"create new on existing", existing, FDI_O_WRONLY | FDI_O_CREAT | FDI_O_EXCL, EEXIST},
         {"truncate existing without create on missing", missing, FDI_O_WRONLY | FDI_O_TRUNC, ENOENT},
         {"open a folder", scratch.path(), FDI_O_RDONLY, EISDIR},
         {"read a named pipe", pipe, FDI_O_RDONLY, EINVAL},
-        {"write a named pipe", pipe, FDI_O_WRONLY | FDI_O_CREAT | FDI_O_TRUNC, EINVAL},
         {"read a device", zero, FDI_O_RDONLY, EINVAL},
-        {"write a device", zero, FDI_O_RDWR, EINVAL},
     };
+    // Writes go to entries of the scratch folder's own, never through the
+    // link to the machine's device.
+    QDir().mkpath(QString::fromStdString(scratch.file("written")));
+    for (const NotAFile& entry : testsupport::makeNotFilesToWrite(scratch.file("written"), "")) {
+        if (entry.Text == "Is a named pipe")
+            cases.push_back({"write a named pipe", entry.Path, FDI_O_WRONLY | FDI_O_CREAT | FDI_O_TRUNC, EINVAL});
+        else
+            cases.push_back({"write a device", entry.Path, FDI_O_RDWR, EINVAL});
+    }
     for (const auto& c : cases) {
         writeFile(existing, "0123456789");
         LastCabOSError = 0;

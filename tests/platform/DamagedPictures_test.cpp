@@ -14,6 +14,7 @@
 #include "ImageIO.h"
 #include "ImagingTestSupport.h"
 #include "JpegTransform.h"
+#include "SysUtils.h"
 
 using namespace imagingtest;
 
@@ -394,23 +395,32 @@ TEST(NotFiles, EveryReaderRefusesThemAtOnce)
              TBitmap bitmap;
              TImageIO(bitmap).ReadInfoFromFile(path);
          }},
-        {"TransformJpegFile", [](const std::string& path) { TransformJpegFile(path, TOrientation::QuarterTurn(true)); }},
         {"TReadOnlyFile", [](const std::string& path) { TReadOnlyFile file(path); }},
     };
-    for (const testsupport::NotAFile& entry : testsupport::makeNotFiles(dir.path())) {
-        for (const auto& [name, read] : readers) {
-            try {
-                read(entry.Path);
-                ADD_FAILURE() << name << " read " << entry.Path;
-            } catch (const EFOpenError& e) {
-                EXPECT_EQ(e.Message(), "Cannot open file \"" + entry.Path + "\". " + entry.Text) << name;
-            }
+    const auto expectRefused = [](const std::string& name, const testsupport::NotAFile& entry,
+                                  const std::function<void(const std::string&)>& use) {
+        try {
+            use(entry.Path);
+            ADD_FAILURE() << name << " read " << entry.Path;
+        } catch (const EFOpenError& e) {
+            EXPECT_EQ(e.Message(), "Cannot open file \"" + entry.Path + "\". " + entry.Text) << name;
         }
+    };
+    for (const testsupport::NotAFile& entry : testsupport::makeNotFiles(dir.path())) {
+        for (const auto& [name, read] : readers)
+            expectRefused(name, entry, read);
         // The type of what cannot be read comes from its name.
         EXPECT_EQ(FileTypeOfFile(entry.Path), TImageFileType::JPEG);
         EXPECT_FALSE(CopyFileContents(entry.Path, dir.file("copy.jpg"), false));
         EXPECT_FALSE(testsupport::fileExists(dir.file("copy.jpg")));
     }
+    // A turn reads the file and then writes it back: it is tried on entries
+    // of the scratch folder's own, so that one going ahead by mistake could
+    // not write onto the machine's device.
+    ForceDirectories(dir.file("written"));
+    for (const testsupport::NotAFile& entry : testsupport::makeNotFilesToWrite(dir.file("written")))
+        expectRefused("TransformJpegFile", entry,
+                      [](const std::string& path) { TransformJpegFile(path, TOrientation::QuarterTurn(true)); });
 }
 
 } // namespace

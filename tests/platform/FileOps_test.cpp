@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "FileOps.h"
+#include "SysUtils.h"
 #include "TestSupport.h"
 
 using namespace testsupport;
@@ -181,11 +182,15 @@ TEST(ReplaceFileContents, RefusesWhatIsNoRegularFileWithoutWaiting)
     const std::string source = dir.file("a.jpg");
     writeFile(source, "picture");
     const std::string text = "[Image]\r\nSize=800\r\n";
-    for (const NotAFile& entry : makeNotFiles(dir.path(), ".vas")) {
+    const std::vector<NotAFile> entries = makeNotFilesToWrite(dir.path(), ".vas");
+    std::vector<std::string> names = {"a.jpg"};
+    for (const NotAFile& entry : entries) {
+        names.push_back(ExtractFileName(entry.Path));
         SCOPED_TRACE(entry.Path);
         // A reader at the other end of the pipe: a write that goes ahead
         // lands in it instead of waiting for ever.
-        const bool pipe = S_ISFIFO(statOf(entry.Path).st_mode);
+        const mode_t kind = statOf(entry.Path).st_mode & S_IFMT;
+        const bool pipe = S_ISFIFO(kind);
         const int reader = pipe ? ::open(entry.Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
         EXPECT_EQ(ReplaceFileContents(entry.Path, text.data(), text.size()), kNotRegularFile);
         EXPECT_EQ(WriteWholeFile(entry.Path, text.data(), text.size()), kNotRegularFile);
@@ -196,9 +201,12 @@ TEST(ReplaceFileContents, RefusesWhatIsNoRegularFileWithoutWaiting)
             EXPECT_LE(::read(reader, buf, sizeof buf), 0) << "bytes were written into it";
             ::close(reader);
         }
+        struct stat after {};
+        ASSERT_EQ(::lstat(entry.Path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode & S_IFMT, kind) << "something else took its place";
     }
     EXPECT_EQ(FileErrorReason(source, ENOENT), std::strerror(ENOENT));
-    EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"a.jpg", "pipe.vas", "zero.vas"}));
+    EXPECT_EQ(folderEntries(dir.path()), names);
 }
 
 TEST(ReplaceFileContents, AnotherUsersLinkInASharedStickyFolderIsNotFollowed)

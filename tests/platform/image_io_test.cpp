@@ -78,7 +78,7 @@ TEST(ImageIO, APictureFileLargerThanAnyPictureIsRefusedBeforeItIsRead)
 TEST(ImageIO, AWriteOntoANamedPipeOrADeviceIsRefusedAtOnce)
 {
     ScratchDir dir;
-    for (const NotAFile& entry : makeNotFiles(dir.path())) {
+    for (const NotAFile& entry : makeNotFilesToWrite(dir.path())) {
         try {
             WriteFileBytes(entry.Path, {1, 2});
             ADD_FAILURE() << entry.Path << " written";
