@@ -292,10 +292,11 @@ struct TUnkeptPicture {
     std::string SearchInfoLine;
 };
 
-// An animated GIF and PNG of three frames each, a TIFF of three pages, 16-bit
-// PNG, TIFF and PGM pictures, a CMYK TIFF and a partly transparent PCX (the
-// PCX writer keeps no transparency). The GIF and the TIFF pictures come
-// from ImageMagick and are left out when it is missing.
+// Animated GIF and PNG pictures of three frames and of two (the least that
+// a turn would lose a frame of), a TIFF of three pages, 16-bit PNG, TIFF
+// and PGM pictures, a CMYK TIFF and a partly transparent PCX (the PCX
+// writer keeps no transparency). The GIF and the TIFF pictures come from
+// ImageMagick and are left out when it is missing.
 inline std::vector<TUnkeptPicture> MakeUnkeptPictures(const std::string& folder)
 {
     const std::string keep = "; turning it would ";
@@ -309,6 +310,10 @@ inline std::vector<TUnkeptPicture> MakeUnkeptPictures(const std::string& folder)
     writeFile(apng, GradientPng(12, 8, 8, 3));
     pictures.push_back({apng, "moving.png has 3 frames" + keep + "lose 2 of them",
                         "moving.png: PNG pictures cannot hold search information"});
+    const std::string apng2 = folder + "/twice.png";
+    writeFile(apng2, GradientPng(12, 8, 8, 2));
+    pictures.push_back({apng2, "twice.png has 2 frames" + keep + "lose 1 of them",
+                        "twice.png: PNG pictures cannot hold search information"});
     const std::string pgm = folder + "/deep.pgm";
     std::string pgmBytes = "P5\n3 2\n65535\n";
     for (int i = 0; i < 6; ++i)
@@ -330,6 +335,9 @@ inline std::vector<TUnkeptPicture> MakeUnkeptPictures(const std::string& folder)
     pictures.push_back({magick({"-size", "12x8", "xc:red", "xc:lime", "xc:blue", folder + "/moving.gif"}),
                         "moving.gif has 3 frames" + keep + "lose 2 of them",
                         "moving.gif: GIF pictures cannot hold search information"});
+    pictures.push_back({magick({"-size", "12x8", "xc:red", "xc:lime", folder + "/twice.gif"}),
+                        "twice.gif has 2 frames" + keep + "lose 1 of them",
+                        "twice.gif: GIF pictures cannot hold search information"});
     pictures.push_back({magick({"-size", "12x8", "xc:red", "xc:lime", "xc:blue", "-depth", "8", folder + "/pages.tif"}),
                         "pages.tif has 3 pages" + keep + "lose 2 of them",
                         "pages.tif has 3 pages" + save + "lose 2 of them"});

@@ -88,6 +88,7 @@ TEST(ImageFormats, FramesPagesAndSampleBitsAreRead)
     const std::map<std::string, TFacts> expected = {
         {"deep.png", {1, 1, 16}}, {"moving.png", {3, 1, 8}}, {"deep.pgm", {1, 1, 16}}, {"glass.pcx", {1, 1, 8}}, {"ten.pgm", {1, 1, 10}},
         {"moving.gif", {3, 1, 8}}, {"pages.tif", {1, 3, 8}}, {"deep.tif", {1, 1, 16}}, {"inks.tif", {1, 1, 8, true}},
+        {"twice.png", {2, 1, 8}}, {"twice.gif", {2, 1, 8}},
         {"inks.jpg", {1, 1, 8, true}},
     };
     testsupport::ScratchDir dir;
