@@ -682,11 +682,26 @@ TEST_F(UnnamedProjectTest, LeavingItAsksAndCancelInSaveAsKeepsEverythingAsItIs)
 TEST_F(UnnamedProjectTest, YesSavesItUnderANameThenGoesOn)
 {
     int n = 0;
-    for (Leave how : {Leave::Open, Leave::Recent, Leave::New, Leave::Close}) {
+    // The recent list after the save as named: the saved project on top;
+    // the project opened from the dialog or the list above it, the chosen
+    // entry moved there and the others in their order.
+    const auto expectedRecent = [&](Leave how, std::vector<std::string> list, const std::string& named) {
+        if (how == Leave::Recent)
+            list.erase(std::find(list.begin(), list.end(), other));
+        list.insert(list.begin(), named);
+        if (how == Leave::Open || how == Leave::Recent)
+            list.insert(list.begin(), other);
+        list.resize(std::min<size_t>(list.size(), TMRUList::kMaxItems));
+        return list;
+    };
+    // From the recent list first, while the entry above the chosen one is
+    // the project that was open before.
+    for (Leave how : {Leave::Recent, Leave::Open, Leave::New, Leave::Close}) {
         SCOPED_TRACE(int(how));
         ReopenUnnamed();
         wizard.calls.clear();
         const std::string named = home.file("kept" + std::to_string(n++) + ".vas");
+        const std::vector<std::string> recent = window->tbxMRU().Items();
         dialogs.answers = {QMessageBox::Yes};
         dialogs.saveFiles.push_back(QString::fromStdString(named));
         const bool stays = LeaveBy(how);
@@ -696,6 +711,7 @@ TEST_F(UnnamedProjectTest, YesSavesItUnderANameThenGoesOn)
         reread.Load();
         EXPECT_EQ(ReadProjectFiles(reread), wizard.pictures);
         ExpectWentOn(how, stays);
+        EXPECT_EQ(window->tbxMRU().Items(), expectedRecent(how, recent, named));
         EXPECT_TRUE(dialogs.errors.empty());
     }
 }
