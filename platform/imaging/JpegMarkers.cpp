@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -10,6 +11,8 @@ constexpr size_t kHeaderSize = sizeof kPhotoshopHeader;
 constexpr uint16_t kIPTCResource = 0x0404;
 // A segment's length field counts itself: 65535 - 2 bytes of payload.
 constexpr size_t kMaxSegmentPayload = 65533;
+// Of a Photoshop segment's payload, what is left beside its header.
+constexpr size_t kMaxBlockPart = kMaxSegmentPayload - kHeaderSize;
 
 bool IsPhotoshopBlock(const TJpegMarker& marker)
 {
@@ -25,63 +28,117 @@ void PutBigEndian32(std::vector<uint8_t>& out, uint32_t v)
         out.push_back(uint8_t(v >> shift));
 }
 
-// One image resource of a Photoshop block, as offsets into the block.
-struct TResource {
-    bool IsIPTC = false;
-    size_t Begin = 0;  // the signature
-    size_t End = 0;    // after the padding of the data
-    // The data; its size stands in the four bytes before it.
-    size_t DataBegin = 0;
-    size_t DataEnd = 0;
+// A Photoshop block as one piece: a writer splits a block larger than a
+// segment over consecutive APP13 segments, each opening with the header,
+// and a resource may run on from one segment into the next.
+struct TPhotoshopRun {
+    size_t First = 0;  // the index of its first segment among the markers
+    size_t Count = 0;
+    std::vector<uint8_t> Block;  // the header, then the resources of every segment
 };
 
-// The resources in block order. A resource whose data runs past the block
-// is cut at its end; anything after that cannot be told apart from damage.
+std::vector<TPhotoshopRun> PhotoshopRuns(const std::vector<TJpegMarker>& markers)
+{
+    std::vector<TPhotoshopRun> runs;
+    for (size_t i = 0; i < markers.size(); ++i) {
+        if (!IsPhotoshopBlock(markers[i]))
+            continue;
+        if (!runs.empty() && runs.back().First + runs.back().Count == i) {
+            std::vector<uint8_t>& block = runs.back().Block;
+            block.insert(block.end(), markers[i].Data.begin() + long(kHeaderSize), markers[i].Data.end());
+            ++runs.back().Count;
+        } else {
+            runs.push_back(TPhotoshopRun{i, 1, markers[i].Data});
+        }
+    }
+    return runs;
+}
+
+// The block over as many segments as it needs.
+std::vector<TJpegMarker> SplitBlock(const std::vector<uint8_t>& block)
+{
+    std::vector<TJpegMarker> segments;
+    size_t pos = kHeaderSize;
+    do {
+        const size_t part = std::min(kMaxBlockPart, block.size() - pos);
+        TJpegMarker segment{kMarkerAPP13, std::vector<uint8_t>(kPhotoshopHeader, kPhotoshopHeader + kHeaderSize)};
+        segment.Data.insert(segment.Data.end(), block.begin() + long(pos), block.begin() + long(pos + part));
+        segments.push_back(std::move(segment));
+        pos += part;
+    } while (pos < block.size());
+    return segments;
+}
+
+// One image resource of a Photoshop block, as offsets into the block:
+// signature, id, name (a Pascal string padded to an even size), size,
+// data, and a zero byte after data of odd size.
+struct TResource {
+    bool IsIPTC = false;
+    // The resource lies in the block with all it declares; a cut one's
+    // data runs past the block's end, and it is the last one read.
+    bool Whole = true;
+    size_t Begin = 0;  // the signature
+    size_t End = 0;    // after the padding of the data
+    size_t DataBegin = 0;
+    size_t DataEnd = 0;  // a cut resource's is the block's end
+};
+
+// Photoshop signs its resources "8BIM"; other programs sign theirs with
+// four letters of their own ("MeSa", "PHUT", ...).
+bool IsSignature(const uint8_t* p)
+{
+    return std::all_of(p, p + 4, [](uint8_t c) { return c >= 0x20 && c < 0x7F; });
+}
+
+// The resources in block order. The walk ends at bytes that are no
+// resource, or after a cut resource.
 std::vector<TResource> ParseResources(const std::vector<uint8_t>& block)
 {
-    static const char* const signatures[] = {"8BIM", "PHUT", "AgHg", "DCSR"};
     std::vector<TResource> resources;
     size_t pos = kHeaderSize;
     while (pos + 12 <= block.size()) {
         const uint8_t* p = block.data() + pos;
-        const auto known = std::find_if(std::begin(signatures), std::end(signatures),
-                                        [p](const char* s) { return std::memcmp(p, s, 4) == 0; });
-        if (known == std::end(signatures))
+        if (!IsSignature(p))
             break;
         TResource r;
         r.Begin = pos;
         const uint16_t id = uint16_t(p[4] << 8 | p[5]);
         r.IsIPTC = std::memcmp(p, "8BIM", 4) == 0 && id == kIPTCResource;
-        // The name is a Pascal string padded to an even size.
         const size_t nameField = (size_t(p[6]) + 2) & ~size_t(1);
         const size_t sizeAt = pos + 6 + nameField;
         if (sizeAt + 4 > block.size())
             break;
         const size_t size = BigEndian32(block.data() + sizeAt);
         r.DataBegin = sizeAt + 4;
-        r.DataEnd = r.DataBegin + std::min(size, block.size() - r.DataBegin);
-        r.End = std::min(r.DataEnd + (size & 1), block.size());
+        const size_t room = block.size() - r.DataBegin;
+        r.Whole = size + (size & 1) <= room;
+        r.DataEnd = r.DataBegin + std::min(size, room);
+        r.End = r.Whole ? r.DataEnd + (size & 1) : block.size();
         resources.push_back(r);
+        if (!r.Whole)
+            break;
         pos = r.End;
     }
     return resources;
 }
 
-// Index of the marker whose Photoshop block holds the IPTC resource, else
-// of the first Photoshop block; -1 when there is none.
-int FindPhotoshopBlock(const std::vector<TJpegMarker>& markers, bool requireIPTC)
+bool HoldsIPTC(const std::vector<uint8_t>& block)
 {
-    int first = -1;
-    for (size_t i = 0; i < markers.size(); ++i) {
-        if (!IsPhotoshopBlock(markers[i]))
-            continue;
-        const std::vector<TResource> resources = ParseResources(markers[i].Data);
-        if (std::any_of(resources.begin(), resources.end(), [](const TResource& r) { return r.IsIPTC; }))
-            return int(i);
-        if (first < 0)
-            first = int(i);
-    }
-    return requireIPTC ? -1 : first;
+    const std::vector<TResource> resources = ParseResources(block);
+    return std::any_of(resources.begin(), resources.end(), [](const TResource& r) { return r.IsIPTC; });
+}
+
+// The run whose block holds the IPTC resource, else the first run; none
+// when there is no Photoshop block (or none with IPTC, when required).
+std::optional<TPhotoshopRun> FindPhotoshopBlock(const std::vector<TJpegMarker>& markers, bool requireIPTC)
+{
+    std::vector<TPhotoshopRun> runs = PhotoshopRuns(markers);
+    for (TPhotoshopRun& run : runs)
+        if (HoldsIPTC(run.Block))
+            return std::move(run);
+    if (requireIPTC || runs.empty())
+        return std::nullopt;
+    return std::move(runs.front());
 }
 
 void AppendIPTCResource(std::vector<uint8_t>& out, const std::vector<uint8_t>& iim)
@@ -94,29 +151,32 @@ void AppendIPTCResource(std::vector<uint8_t>& out, const std::vector<uint8_t>& i
         out.push_back(0);
 }
 
-// The block with its first IPTC resource replaced by iim (or iim added at
-// its end), later IPTC resources dropped and the other resources kept.
+// The block with its first IPTC resource replaced by iim, or iim added
+// after its last whole resource. Every other resource and the bytes after
+// the resources stay as they were, byte for byte; a later IPTC resource,
+// which readers would take for a second set of the same datasets, goes.
 std::vector<uint8_t> RebuildBlock(const std::vector<uint8_t>& block, const std::vector<uint8_t>& iim)
 {
     std::vector<uint8_t> out(kPhotoshopHeader, kPhotoshopHeader + kHeaderSize);
+    out.reserve(block.size() + iim.size() + 16);
     bool placed = false;
+    size_t pos = kHeaderSize;
     for (const TResource& r : ParseResources(block)) {
-        if (!r.IsIPTC) {
-            // Copied with the size it really has: a size that claimed more
-            // than the block holds would swallow what follows.
-            out.insert(out.end(), block.begin() + long(r.Begin), block.begin() + long(r.DataBegin - 4));
-            PutBigEndian32(out, uint32_t(r.DataEnd - r.DataBegin));
-            out.insert(out.end(), block.begin() + long(r.DataBegin), block.begin() + long(r.DataEnd));
-            if ((r.DataEnd - r.DataBegin) & 1)
-                out.push_back(0);
-        } else if (!placed) {
-            if (!iim.empty())
+        if (r.IsIPTC) {
+            if (!placed && !iim.empty())
                 AppendIPTCResource(out, iim);
             placed = true;
+        } else if (r.Whole) {
+            out.insert(out.end(), block.begin() + long(r.Begin), block.begin() + long(r.End));
+        } else {
+            break;  // what no reader can take apart stays behind the resources
         }
+        pos = r.End;
     }
     if (!placed && !iim.empty())
         AppendIPTCResource(out, iim);
+    if (pos < block.size())
+        out.insert(out.end(), block.begin() + long(pos), block.end());
     return out;
 }
 
@@ -258,40 +318,32 @@ std::vector<uint8_t> JoinJpegSegments(const std::vector<TJpegMarker>& segments, 
 
 TIPTCList IPTCFromMarkers(const std::vector<TJpegMarker>& markers)
 {
-    const int index = FindPhotoshopBlock(markers, true);
-    if (index < 0)
+    const std::optional<TPhotoshopRun> run = FindPhotoshopBlock(markers, true);
+    if (!run)
         return TIPTCList();
-    const std::vector<uint8_t>& block = markers[size_t(index)].Data;
-    for (const TResource& r : ParseResources(block))
+    for (const TResource& r : ParseResources(run->Block))
         if (r.IsIPTC)
-            return ParseIIMDatasets(block.data() + r.DataBegin, r.DataEnd - r.DataBegin);
+            return ParseIIMDatasets(run->Block.data() + r.DataBegin, r.DataEnd - r.DataBegin);
     return TIPTCList();
 }
 
 void StoreIPTCInMarkers(std::vector<TJpegMarker>& markers, const TIPTCList& list)
 {
     const std::vector<uint8_t> iim = BuildIIMDatasets(list);
-    const int index = FindPhotoshopBlock(markers, false);
-    const std::vector<uint8_t> block = RebuildBlock(index < 0 ? std::vector<uint8_t>() : markers[size_t(index)].Data, iim);
-    if (block.size() > kMaxSegmentPayload)
-        throw EImageError("The IPTC information is too large for a JPEG file");
-    const bool emptyBlock = block.size() == kHeaderSize;
-    if (index >= 0) {
-        if (emptyBlock)
-            markers.erase(markers.begin() + index);
-        else
-            markers[size_t(index)].Data = block;
-    } else if (!emptyBlock) {
-        const auto at = std::find_if(markers.begin(), markers.end(),
-                                     [](const TJpegMarker& m) { return !IsLeadingAppSegment(m.Code); });
-        markers.insert(at, TJpegMarker{kMarkerAPP13, block});
-    }
+    const std::optional<TPhotoshopRun> run = FindPhotoshopBlock(markers, false);
+    const std::vector<uint8_t> block = RebuildBlock(run ? run->Block : std::vector<uint8_t>(), iim);
+    const std::vector<TJpegMarker> segments =
+        block.size() == kHeaderSize ? std::vector<TJpegMarker>() : SplitBlock(block);
+    auto at = run ? markers.erase(markers.begin() + long(run->First), markers.begin() + long(run->First + run->Count))
+                  : std::find_if(markers.begin(), markers.end(),
+                                 [](const TJpegMarker& m) { return !IsLeadingAppSegment(m.Code); });
+    markers.insert(at, segments.begin(), segments.end());
 }
 
 std::vector<TJpegMarker> MarkersForWriting(const TPictureMeta& meta)
 {
     std::vector<TJpegMarker> markers = meta.Markers;
-    if (meta.IPTC.Modified() || (!meta.IPTC.Empty() && FindPhotoshopBlock(markers, true) < 0))
+    if (meta.IPTC.Modified() || (!meta.IPTC.Empty() && !FindPhotoshopBlock(markers, true)))
         StoreIPTCInMarkers(markers, meta.IPTC);
     return markers;
 }

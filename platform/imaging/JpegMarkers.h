@@ -1,8 +1,10 @@
 #pragma once
-// The IPTC block of JPEG files: the Photoshop image resources of an APP13
-// segment ("Photoshop 3.0", then "8BIM" resources; IPTC is resource
-// 0x0404), and the rewrite of a JPEG file's IPTC that leaves every other
-// byte of the file as it was.
+// The IPTC block of JPEG files: the Photoshop image resources of APP13
+// segments ("Photoshop 3.0", then resources signed "8BIM" or by other
+// programs; IPTC is resource 8BIM 0x0404), and the rewrite of a JPEG
+// file's IPTC that leaves every other byte of the file as it was. A block
+// larger than a segment stands in consecutive APP13 segments, each with
+// the header, and is read and written as one.
 
 #include <cstdint>
 #include <vector>
@@ -11,14 +13,17 @@
 
 constexpr uint8_t kMarkerAPP13 = 0xED;
 
-// The IPTC datasets of the first APP13 Photoshop block holding resource
-// 0x0404; an empty list when there is none.
+// The IPTC datasets of the first Photoshop block holding resource 0x0404;
+// an empty list when there is none.
 TIPTCList IPTCFromMarkers(const std::vector<TJpegMarker>& markers);
 
-// Puts the list into the markers: the 0x0404 resource of the first APP13
-// Photoshop block is replaced (its other resources are kept), or a block
-// is added after the leading APP0 to APP12 segments. An empty list removes
-// the resource, and the segment when nothing else is left in it.
+// Puts the list into the markers: the 0x0404 resource of the Photoshop
+// block holding one (else of the first block) is replaced or added, and
+// the block is written back over as many segments as it needs, where its
+// old segments stood. Every other resource, and bytes after the last one
+// that are no resource, stay byte for byte. Without a block, one is added
+// after the leading APP0 to APP12 segments. An empty list removes the
+// resource, and the block when nothing else is left in it.
 void StoreIPTCInMarkers(std::vector<TJpegMarker>& markers, const TIPTCList& list);
 
 // The markers the encoder writes for a picture: the source's, with the

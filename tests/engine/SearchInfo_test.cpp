@@ -74,6 +74,90 @@ std::vector<std::string> JpegAndTiff(const ScratchDir& dir, const std::string& n
     return {JpegFile(dir, "p.jpg", meta), tiff};
 }
 
+
+const std::string kPhotoshop("Photoshop 3.0\0", 14);
+
+// An image resource: signature, id, name (a Pascal string padded to an
+// even size), size, data padded to an even size.
+std::string Resource(const std::string& signature, uint16_t id, const std::string& name, const std::string& data)
+{
+    std::string r = signature + BigEndian(id, 2) + char(name.size()) + name;
+    if (r.size() % 2)
+        r += '\0';
+    return r + BigEndian(uint32_t(data.size())) + data + (data.size() % 2 ? std::string(1, '\0') : "");
+}
+
+std::string CaptionResource(const std::string& caption)
+{
+    return Resource("8BIM", 0x0404, "", "\x1C\x02\x78" + BigEndian(uint32_t(caption.size()), 2) + caption);
+}
+
+std::string Segment(uint8_t code, const std::string& data)
+{
+    return std::string("\xFF", 1) + char(code) + BigEndian(uint32_t(data.size() + 2), 2) + data;
+}
+
+// A JPEG whose Photoshop resources (the block without its header) stand in
+// APP13 segments of at most 64 KB each, as a writer splits them, after
+// the JFIF segment and before a comment.
+std::string JpegWithResources(const ScratchDir& dir, const std::string& name, const std::string& resources)
+{
+    const std::string file = JpegFile(dir, name);
+    const std::string plain = readFile(file);
+    const size_t afterJfif = 4 + (size_t(uint8_t(plain[4])) << 8 | uint8_t(plain[5]));
+    std::string segments;
+    const size_t part = 65533 - kPhotoshop.size();
+    for (size_t pos = 0; pos < resources.size(); pos += part)
+        segments += Segment(0xED, kPhotoshop + resources.substr(pos, part));
+    writeFile(file, plain.substr(0, afterJfif) + segments + Segment(0xFE, "after") + plain.substr(afterJfif));
+    return file;
+}
+
+// The resources of a file's Photoshop block, joined from its APP13
+// segments, as (signature and id, the resource's bytes); and the codes of
+// the segments before the picture.
+struct TBlockView {
+    std::vector<std::pair<std::string, std::string>> Resources;
+    std::string Tail;  // bytes after the last resource
+    std::string Codes;
+};
+
+TBlockView PhotoshopBlock(const std::string& file)
+{
+    const std::string jpeg = readFile(file);
+    TBlockView view;
+    std::string block;
+    for (size_t pos = 2; pos + 4 <= jpeg.size() && uint8_t(jpeg[pos + 1]) != 0xDA;) {
+        const size_t length = size_t(uint8_t(jpeg[pos + 2])) << 8 | uint8_t(jpeg[pos + 3]);
+        if (uint8_t(jpeg[pos + 1]) >= 0xE0)
+            view.Codes += char(jpeg[pos + 1]);
+        if (uint8_t(jpeg[pos + 1]) == 0xED && jpeg.compare(pos + 4, kPhotoshop.size(), kPhotoshop) == 0)
+            block += jpeg.substr(pos + 4 + kPhotoshop.size(), length - 2 - kPhotoshop.size());
+        pos += 2 + length;
+    }
+    size_t pos = 0;
+    while (pos + 12 <= block.size()) {
+        const size_t sizeAt = pos + 6 + ((size_t(uint8_t(block[pos + 6])) + 2) & ~size_t(1));
+        const uint32_t size = uint32_t(uint8_t(block[sizeAt])) << 24 | uint32_t(uint8_t(block[sizeAt + 1])) << 16
+                              | uint32_t(uint8_t(block[sizeAt + 2])) << 8 | uint8_t(block[sizeAt + 3]);
+        const size_t end = sizeAt + 4 + size + (size & 1);
+        if (end > block.size())
+            break;
+        view.Resources.emplace_back(block.substr(pos, 6), block.substr(pos, end - pos));
+        pos = end;
+    }
+    view.Tail = block.substr(pos);
+    return view;
+}
+
+// exiftool's check of a file: "OK", else the count of its warnings and
+// each warning, one a line.
+std::string Validated(const std::string& file)
+{
+    std::string out;
+    runProgram("exiftool", {"-a", "-validate", "-s3", "-Warning", file}, &out);
+    return out;
+}
 } // namespace
 
 TEST(SearchInfo, SplitCommaList)
@@ -185,6 +269,99 @@ TEST(SearchInfo, SavingKeepsTheCompressedPictureAndTheOtherMetadata)
     EXPECT_FALSE(o.contains("Caption-Abstract"));
     EXPECT_FALSE(o.contains("Keywords"));
     EXPECT_EQ(JsonText(o, "Category"), "Only category");
+}
+
+// Photoshop resources of every program (here a "MeSa" one among Photoshop's
+// own), a clipping path with its name, and their padding are kept byte for
+// byte by a save; only the IPTC resource is new.
+TEST(SearchInfo, SavingKeepsEveryPhotoshopResource)
+{
+    if (!haveProgram("exiftool"))
+        GTEST_SKIP() << "exiftool is not installed";
+    ScratchDir dir;
+    const std::vector<std::string> before = {
+        Resource("8BIM", 0x03ED, "", BigEndian(72 << 16) + BigEndian(0x00010001) + BigEndian(72 << 16) + BigEndian(0x00010001)),
+        Resource("MeSa", 0x0001, "", "odd"),
+        CaptionResource("Old"),
+        Resource("8BIM", 0x07D0, "Path 1", BigEndian(6, 2) + std::string(24, '\0') + BigEndian(0, 2) + std::string(24, '\x01')),
+        Resource("8BIM", 0x0BB7, "", "\x06Path 1" + BigEndian(0x00010000) + BigEndian(1, 2)),
+    };
+    std::string resources;
+    for (const std::string& r : before)
+        resources += r;
+    const std::string file = JpegWithResources(dir, "clipped.jpg", resources);
+    ASSERT_EQ(JsonText(ExifTool(file, {"-ClippingPathName"}), "ClippingPathName"), "Path 1");
+    const std::string scan = ScanData(readFile(file));
+    EXPECT_EQ(ReadBack(file).Name, "Old");
+
+    ASSERT_TRUE(SaveSearchInfoToFile(file, "New", "sea", ""));
+    const TBlockView after = PhotoshopBlock(file);
+    ASSERT_EQ(after.Resources.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(after.Resources[i].first, before[i].substr(0, 6)) << i;
+        if (i != 2) {
+            EXPECT_EQ(after.Resources[i].second, before[i]) << i;
+        }
+    }
+    EXPECT_EQ(after.Tail, "");
+    EXPECT_EQ(ScanData(readFile(file)), scan);
+    EXPECT_EQ(ReadBack(file).Name, "New");
+    const QJsonObject tags = ExifTool(file, {"-Caption-Abstract", "-Keywords", "-ClippingPathName"});
+    EXPECT_EQ(JsonText(tags, "Caption-Abstract"), "New");
+    EXPECT_EQ(JsonText(tags, "Keywords"), "sea");
+    EXPECT_EQ(JsonText(tags, "ClippingPathName"), "Path 1");
+    EXPECT_EQ(Validated(file), "OK\n");
+}
+
+// A block larger than a segment (a 150 KB resource) stands in three APP13
+// segments: it is read whole, and written back whole over as many
+// segments as it needs, where the old ones stood, whatever the caption's
+// length.
+TEST(SearchInfo, APhotoshopBlockOverSeveralSegmentsIsSavedWhole)
+{
+    if (!haveProgram("exiftool"))
+        GTEST_SKIP() << "exiftool is not installed";
+    std::string data(150000, '\0');
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = char(i * 13 + i / 509);
+    const std::string big = Resource("8BIM", 0x0FA0, "", data);
+    const std::string last = Resource("8BIM", 0x0BB7, "", "\x06Path 1" + BigEndian(0x00010000) + BigEndian(1, 2));
+    const std::string longCaption(2000, 'w');
+    const struct {
+        const char* what;
+        bool iptcFirst;
+        std::string caption;
+    } cases[] = {
+        {"IPTC before the large resource", true, "Beach"},
+        {"a long caption", true, longCaption},
+        {"IPTC in the last segment", false, "Beach"},
+    };
+    ScratchDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string old = CaptionResource("Old caption");
+        const std::string file =
+            JpegWithResources(dir, "big.jpg", c.iptcFirst ? old + big + last : big + old + last);
+        ASSERT_EQ(PhotoshopBlock(file).Codes, "\xE0\xED\xED\xED\xFE");
+        ASSERT_EQ(JsonText(ExifTool(file, {"-Caption-Abstract"}), "Caption-Abstract"), "Old caption");
+        ASSERT_EQ(Validated(file), "OK\n");
+        EXPECT_EQ(ReadBack(file).Name, "Old caption");
+
+        ASSERT_TRUE(SaveSearchInfoToFile(file, c.caption, "", ""));
+        EXPECT_EQ(Validated(file), "OK\n");
+        EXPECT_EQ(JsonText(ExifTool(file, {"-Caption-Abstract"}), "Caption-Abstract"), c.caption);
+        EXPECT_EQ(ReadBack(file).Name, c.caption);
+        const TBlockView after = PhotoshopBlock(file);
+        EXPECT_EQ(after.Codes, "\xE0\xED\xED\xED\xFE");
+        EXPECT_EQ(after.Resources.size(), 3u);
+        if (after.Resources.size() != 3u)
+            continue;
+        const size_t bigAt = c.iptcFirst ? 1 : 0;
+        EXPECT_EQ(after.Resources[bigAt].second.size(), big.size());
+        EXPECT_TRUE(after.Resources[bigAt].second == big);
+        EXPECT_EQ(after.Resources[2].second, last);
+        EXPECT_EQ(after.Tail, "");
+    }
 }
 
 TEST(SearchInfo, BlankEditsLeaveTheFileUntouched)

@@ -93,6 +93,162 @@ TEST(JpegMarkers, ReplacingTheIPTCOfAFileKeepsEveryOtherByte)
     EXPECT_THROW(ReplaceJpegIPTC(ToBytes("not a jpeg"), list), EImageError);
 }
 
+namespace {
+
+// A resource with a name (a Pascal string padded to an even size) and its
+// data padded to an even size.
+std::string NamedResource(const std::string& signature, uint16_t id, const std::string& name, const std::string& data)
+{
+    std::string r = signature + char(id >> 8) + char(id & 0xFF) + char(name.size()) + name;
+    if (r.size() % 2)
+        r += '\0';
+    for (int shift = 24; shift >= 0; shift -= 8)
+        r += char(uint32_t(data.size()) >> shift);
+    return r + data + (data.size() % 2 ? std::string(1, '\0') : "");
+}
+
+// The block split over APP13 segments as a writer does it: each part
+// after the header as large as a segment allows.
+std::vector<TJpegMarker> Segments(const std::string& block)
+{
+    std::vector<TJpegMarker> segments;
+    const size_t part = 65533 - kHeader.size();
+    for (size_t pos = kHeader.size(); pos < block.size(); pos += part)
+        segments.push_back(APP13(kHeader + block.substr(pos, part)));
+    return segments;
+}
+
+// The Photoshop segments among the markers joined into one block, and the
+// codes of all markers in order.
+std::string JoinedBlock(const std::vector<TJpegMarker>& markers)
+{
+    std::string block;
+    for (const TJpegMarker& m : markers) {
+        if (m.Code != kMarkerAPP13)
+            continue;
+        const std::string data = ToString(m.Data);
+        EXPECT_EQ(data.substr(0, kHeader.size()), kHeader);
+        EXPECT_LE(data.size(), 65533u);
+        block += block.empty() ? data : data.substr(kHeader.size());
+    }
+    return block;
+}
+
+std::vector<uint8_t> Codes(const std::vector<TJpegMarker>& markers)
+{
+    std::vector<uint8_t> codes;
+    for (const TJpegMarker& m : markers)
+        codes.push_back(m.Code);
+    return codes;
+}
+
+std::string Iptc(const std::string& caption) { return Resource("8BIM", 0x0404, "\x1C\x02\x78" + BigEndian(uint32_t(caption.size()), 2) + caption, uint32_t(caption.size() + 5)); }
+
+} // namespace
+
+// Only the IPTC resource changes; resources of every signature, with
+// names, odd sizes and their padding, and the bytes after the last
+// resource stay as they were.
+TEST(JpegMarkers, ARewriteKeepsEveryOtherResourceByteForByte)
+{
+    const std::string resolution = NamedResource("8BIM", 0x03ED, "", std::string("\0\x48\0\0\0\x01\0\x01\0\x48\0\0\0\x01\0\x01", 16));
+    const std::string mesa = NamedResource("MeSa", 0x0001, "", "odd");
+    const std::string path = NamedResource("8BIM", 0x07D0, "Path 1", std::string(26 * 3, '\x06'));
+    const std::string clipping = NamedResource("8BIM", 0x0BB7, "", std::string("\x06Path 1\0\x01\0\0", 11));
+    const std::string photoshop = NamedResource("PHUT", 0x0002, "ab", "x");
+    const std::string tail("\0\0\x01\x02", 4);
+    // A resource declaring more than the block holds: no reader can go past
+    // it, so a new IPTC resource goes before it.
+    const std::string cut = Resource("8BIM", 0x0422, "abcd", 40);
+    const struct {
+        const char* what;
+        std::string block;
+        std::string expected;  // with the caption "New"
+        std::string emptied;   // with an empty list
+    } cases[] = {
+        {"between resources of other programs", kHeader + resolution + mesa + Iptc("Old") + path + clipping,
+         kHeader + resolution + mesa + Iptc("New") + path + clipping, kHeader + resolution + mesa + path + clipping},
+        {"none yet", kHeader + mesa + path + photoshop, kHeader + mesa + path + photoshop + Iptc("New"),
+         kHeader + mesa + path + photoshop},
+        {"bytes after the resources", kHeader + path + Iptc("Old") + tail, kHeader + path + Iptc("New") + tail,
+         kHeader + path + tail},
+        {"none yet, bytes after", kHeader + clipping + tail, kHeader + clipping + Iptc("New") + tail,
+         kHeader + clipping + tail},
+        {"a cut resource last", kHeader + mesa + cut, kHeader + mesa + Iptc("New") + cut, kHeader + mesa + cut},
+        {"a second IPTC resource", kHeader + Iptc("Old") + clipping + Iptc("Older"), kHeader + Iptc("New") + clipping,
+         kHeader + clipping},
+    };
+    TIPTCList caption;
+    caption.Add(2, 120, "New");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<TJpegMarker> markers = {APP13(c.block)};
+        StoreIPTCInMarkers(markers, caption);
+        EXPECT_EQ(JoinedBlock(markers), c.expected);
+        EXPECT_EQ(IPTCFromMarkers(markers).StringAt(0), "New");
+        StoreIPTCInMarkers(markers, TIPTCList());
+        EXPECT_EQ(JoinedBlock(markers), c.emptied);
+    }
+}
+
+// A block larger than a segment is read whole from its consecutive
+// segments and written back over as many as it needs, where the old ones
+// stood; a block of its own elsewhere stays as it is.
+TEST(JpegMarkers, ABlockOverSeveralSegmentsIsOneBlock)
+{
+    std::string big(190000, '\0');
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = char(i * 7 + i / 251);
+    const std::string bigResource = NamedResource("8BIM", 0x0FA0, "", big);
+    const std::string after = NamedResource("MeSa", 0x0BB7, "", "last");
+    const std::string other = kHeader + NamedResource("8BIM", 0x03ED, "", std::string(16, '\x01'));
+    const std::string longCaption(20000, 'c');
+    const struct {
+        const char* what;
+        std::string before, after;  // around the big resource
+        std::string caption;
+    } cases[] = {
+        {"IPTC first", Iptc("Old"), after, "New"},
+        {"IPTC in the last segment", "", Iptc("Old") + after, "New"},
+        {"a caption that needs one more segment", Iptc("Old"), after, longCaption},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string block = kHeader + c.before + bigResource + c.after;
+        std::vector<TJpegMarker> markers = {APP13(other), {0xE1, ToBytes("Exif")}, {0xE2, ToBytes("ICC")}};
+        const std::vector<TJpegMarker> segments = Segments(block);
+        ASSERT_EQ(segments.size(), 3u);
+        markers.insert(markers.end() - 1, segments.begin(), segments.end());
+        EXPECT_EQ(IPTCFromMarkers(markers).StringAt(0), "Old");
+
+        TIPTCList list;
+        list.Add(2, 120, c.caption);
+        StoreIPTCInMarkers(markers, list);
+        const std::string expected = kHeader + (c.before.empty() ? "" : Iptc(c.caption)) + bigResource
+                                     + (c.before.empty() ? Iptc(c.caption) : "") + after;
+        const size_t part = 65533 - kHeader.size();
+        const size_t count = (expected.size() - kHeader.size() + part - 1) / part;
+        EXPECT_EQ(count, c.caption.size() > 1000 ? 4u : 3u);
+        std::vector<uint8_t> codes = {kMarkerAPP13, 0xE1};
+        codes.insert(codes.end(), count, kMarkerAPP13);
+        codes.push_back(0xE2);
+        EXPECT_EQ(Codes(markers), codes);
+        EXPECT_EQ(ToString(markers[0].Data), other);
+        // Compared as a whole: a difference would print 200 KB.
+        const std::string joined = JoinedBlock(std::vector<TJpegMarker>(markers.begin() + 2, markers.end()));
+        EXPECT_EQ(joined.size(), expected.size());
+        EXPECT_TRUE(joined == expected);
+        EXPECT_EQ(IPTCFromMarkers(markers).StringAt(0), c.caption);
+    }
+    // Segments of nothing but the IPTC resource go with it.
+    const std::vector<TJpegMarker> only = Segments(kHeader + Iptc(longCaption) + Iptc(longCaption) + Iptc(longCaption) + Iptc(longCaption));
+    ASSERT_EQ(only.size(), 2u);
+    std::vector<TJpegMarker> markers = {{0xE1, ToBytes("Exif")}, only[0], only[1], {0xFE, ToBytes("c")}};
+    EXPECT_EQ(IPTCFromMarkers(markers).StringAt(0), longCaption);
+    StoreIPTCInMarkers(markers, TIPTCList());
+    EXPECT_EQ(Codes(markers), (std::vector<uint8_t>{0xE1, 0xFE}));
+}
+
 // Of the XMP only the first main packet stays: the extension chain and a
 // second main packet go, everything else keeps its place.
 TEST(JpegMarkers, OneXMPPacketStays)
