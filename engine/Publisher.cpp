@@ -51,9 +51,11 @@ bool SameFile(const std::string& a, const std::string& b)
 
 // Copies a JPEG unchanged, but standing as its EXIF orientation says (the
 // pages declare the picture as it stands, and not every browser turns a
-// picture by its tag) and without the XMP beyond its main packet (an
-// editor's history, up to megabytes). A failure is ignored, as a failed
-// copy is: the worker meets the same picture and reports it.
+// picture by its tag), without the segments that describe the source file
+// rather than the published picture, and without what follows the
+// picture's end (a motion photo's video, a camera's further pictures). A
+// failure is ignored, as a failed copy is: the worker meets the same
+// picture and reports it.
 void CopyPublishedJpeg(const std::string& source, const std::string& target)
 {
     std::vector<uint8_t> bytes;
@@ -70,7 +72,7 @@ void CopyPublishedJpeg(const std::string& source, const std::string& target)
     } catch (const Exception&) {
         return;
     }
-    if (!DropJpegFileExtraXMP(bytes) && !turned) {
+    if (!KeepPublishedJpegFileMarkers(bytes) && !turned) {
         CopyFileContents(source, target, false);
         return;
     }

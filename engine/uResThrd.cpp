@@ -112,9 +112,10 @@ void TReszeThread::PublishPicture(const std::string& source, const std::string& 
     // The pixels are written as they are stored, never turned: an EXIF
     // orientation kept from the source would have browsers turn them.
     ResetExifOrientation(info.Meta.Markers);
-    // A thumbnail of a few kilobytes carries no megabytes of editing
-    // history: of the XMP only the main packet goes with it.
-    DropExtraXMP(info.Meta.Markers);
+    // A thumbnail of a few kilobytes carries the picture's metadata, not
+    // megabytes of what describes the source file (editing history,
+    // content credentials that no longer match, further pictures' index).
+    KeepPublishedMarkers(info.Meta.Markers);
 
     const std::string& folder = s.TargetFolder;
     std::vector<TOutFile> out;

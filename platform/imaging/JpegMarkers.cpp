@@ -4,6 +4,8 @@
 #include <cstring>
 #include <optional>
 
+#include "JpegTrailer.h"
+
 namespace {
 
 constexpr char kPhotoshopHeader[] = "Photoshop 3.0";  // and its zero byte
@@ -300,8 +302,9 @@ bool SplitJpegSegments(const std::vector<uint8_t>& jpeg, std::vector<TJpegMarker
     }
 }
 
+// The segments, then the file's bytes from the first scan up to end.
 std::vector<uint8_t> JoinJpegSegments(const std::vector<TJpegMarker>& segments, const std::vector<uint8_t>& jpeg,
-                                      size_t scan)
+                                      size_t scan, size_t end)
 {
     std::vector<uint8_t> out = {0xFF, 0xD8};
     out.reserve(jpeg.size() + 1024);
@@ -310,8 +313,33 @@ std::vector<uint8_t> JoinJpegSegments(const std::vector<TJpegMarker>& segments, 
         out.insert(out.end(), {0xFF, m.Code, uint8_t(length >> 8), uint8_t(length)});
         out.insert(out.end(), m.Data.begin(), m.Data.end());
     }
-    out.insert(out.end(), jpeg.begin() + long(scan), jpeg.end());
+    out.insert(out.end(), jpeg.begin() + long(scan), jpeg.begin() + long(end));
     return out;
+}
+
+constexpr uint8_t kMarkerAPP0 = 0xE0;
+constexpr uint8_t kMarkerAPP2 = 0xE2;
+constexpr uint8_t kMarkerAPP14 = 0xEE;
+constexpr uint8_t kMarkerCOM = 0xFE;
+
+bool IsAppSegment(uint8_t code) { return code >= kMarkerAPP0 && code <= 0xEF; }
+
+// The segments a published copy keeps besides EXIF, XMP and IPTC: what
+// tells how the picture is coded (the frame and its tables, JFIF, Adobe's
+// colour transform), its colour profile and its comments. Every other
+// application segment describes the source file rather than the picture
+// as published: content credentials that no longer match it, the index of
+// pictures the copy does not hold, a maker's notes, previews.
+bool IsKeptForPublishing(const TJpegMarker& m)
+{
+    const uint8_t* data = m.Data.data();
+    const size_t size = m.Data.size();
+    if (m.Code == kMarkerCOM || !IsAppSegment(m.Code))
+        return true;
+    return (m.Code == kMarkerAPP0 && StartsWithText(data, size, "JFIF", 5))
+           || (m.Code == kMarkerAPP2 && StartsWithText(data, size, "ICC_PROFILE", 12))
+           || (m.Code == kMarkerAPP14 && StartsWithText(data, size, "Adobe", 5))
+           || IsMainXMPSegment(m.Code, data, size);
 }
 
 } // namespace
@@ -402,14 +430,59 @@ bool DropExtraXMP(std::vector<TJpegMarker>& markers)
     return dropped;
 }
 
-bool DropJpegFileExtraXMP(std::vector<uint8_t>& jpeg)
+bool KeepPublishedMarkers(std::vector<TJpegMarker>& markers)
+{
+    bool changed = DropExtraXMP(markers);
+    // Of the Photoshop resources only the IPTC: a published picture has no
+    // use for a clipping path or Photoshop's own preview.
+    const std::optional<TPhotoshopRun> run = FindPhotoshopBlock(markers, true);
+    std::vector<TJpegMarker> iptcBlock;
+    if (run) {
+        std::vector<uint8_t> block(kPhotoshopHeader, kPhotoshopHeader + kHeaderSize);
+        for (const TResource& r : ParseResources(run->Block))
+            if (r.IsIPTC) {
+                AppendIPTCResource(block, std::vector<uint8_t>(run->Block.begin() + long(r.DataBegin),
+                                                               run->Block.begin() + long(r.DataEnd)));
+                break;
+            }
+        changed |= run->Count != 1 || block != run->Block;
+        iptcBlock = SplitBlock(block);
+    }
+    std::vector<TJpegMarker> kept;
+    kept.reserve(markers.size());
+    bool exifKept = false;
+    for (size_t i = 0; i < markers.size(); ++i) {
+        TJpegMarker& m = markers[i];
+        if (run && i == run->First)
+            kept.insert(kept.end(), iptcBlock.begin(), iptcBlock.end());
+        if (run && i >= run->First && i < run->First + run->Count)
+            continue;
+        // Readers take the first EXIF segment; a second one is no more than
+        // bytes.
+        const bool exif = IsExifSegment(m.Code, m.Data.data(), m.Data.size());
+        if (exif ? !exifKept : IsKeptForPublishing(m)) {
+            exifKept |= exif;
+            kept.push_back(std::move(m));
+        } else {
+            changed = true;
+        }
+    }
+    markers = std::move(kept);
+    return changed;
+}
+
+bool KeepPublishedJpegFileMarkers(std::vector<uint8_t>& jpeg)
 {
     std::vector<TJpegMarker> segments;
     size_t scan = 0;
     const char* damage = nullptr;
-    if (!SplitJpegSegments(jpeg, segments, scan, &damage) || !DropExtraXMP(segments))
+    if (!SplitJpegSegments(jpeg, segments, scan, &damage))
         return false;
-    jpeg = JoinJpegSegments(segments, jpeg, scan);
+    // A picture whose end cannot be found is copied as far as it goes.
+    const size_t end = JpegPictureEnd(jpeg.data(), jpeg.size()).value_or(jpeg.size());
+    if (!KeepPublishedMarkers(segments) && end == jpeg.size())
+        return false;
+    jpeg = JoinJpegSegments(segments, jpeg, scan, end);
     return true;
 }
 
@@ -422,5 +495,5 @@ std::vector<uint8_t> ReplaceJpegIPTC(const std::vector<uint8_t>& jpeg, const TIP
     if (!SplitJpegSegments(jpeg, segments, scan, &damage))
         RaiseDamaged(damage);
     StoreIPTCInMarkers(segments, list);
-    return JoinJpegSegments(segments, jpeg, scan);
+    return JoinJpegSegments(segments, jpeg, scan, jpeg.size());
 }

@@ -45,13 +45,21 @@ bool ResetJpegFileExifOrientation(std::vector<uint8_t>& jpeg);
 // "http://ns.adobe.com/xap/1.0/"). Extended XMP (the chain of APP1
 // "http://ns.adobe.com/xmp/extension/" segments an editor may write, up to
 // megabytes of history) and any later main packet are dropped; every other
-// marker stays in its order. For published copies, which need the
-// picture's metadata but not its editing history. Returns true when a
-// marker was dropped.
+// marker stays in its order. Returns true when a marker was dropped.
 bool DropExtraXMP(std::vector<TJpegMarker>& markers);
-// The same in a JPEG file's bytes; a file that is not a JPEG or whose
-// segments are damaged is left as it is.
-bool DropJpegFileExtraXMP(std::vector<uint8_t>& jpeg);
+
+// Keeps what a published picture or thumbnail needs of the source's
+// markers: the EXIF segment, the IPTC block (a Photoshop block holding
+// only the IPTC resource), the ICC profile (every APP2 ICC_PROFILE segment,
+// in order), the main XMP packet, JFIF and Adobe segments, and comments,
+// in their order. Every other application segment goes (content
+// credentials in APP11, the multi-picture index, makers' segments, other
+// Photoshop resources, extended XMP). Returns true when anything changed.
+bool KeepPublishedMarkers(std::vector<TJpegMarker>& markers);
+// The same in a JPEG file's bytes, whose frame, tables and compressed data
+// stay as they are; the bytes after the picture's end (EOI) go too. A file
+// that is not a JPEG or whose segments are damaged is left as it is.
+bool KeepPublishedJpegFileMarkers(std::vector<uint8_t>& jpeg);
 
 // The JPEG file with its IPTC replaced by the list; the other segments and
 // the compressed data from SOS on are copied unchanged.

@@ -861,6 +861,86 @@ TEST_F(PublishTest, PublishedFilesCarryOneXmpPacket)
     }
 }
 
+namespace {
+
+std::string Segment(uint8_t code, const std::string& data)
+{
+    const size_t length = data.size() + 2;
+    return std::string("\xFF", 1) + char(code) + char(length >> 8) + char(length & 0xFF) + data;
+}
+
+// The application segments of a JPEG file as exiftool lists them
+// ("APP1", "APP13", ...), sorted.
+std::vector<std::string> AppSegments(const std::string& file)
+{
+    std::string out;
+    testsupport::runProgram("exiftool", {"-v1", file}, &out);
+    std::vector<std::string> names;
+    for (size_t at = out.find("JPEG APP"); at != std::string::npos; at = out.find("JPEG APP", at + 1))
+        names.push_back(out.substr(at + 5, out.find(' ', at + 5) - at - 5));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+// A photo whose file holds more than its picture's metadata: 600 KB of
+// content credentials (APP11), a multi-picture index (APP2 MPF), a maker's
+// APP3, Photoshop's URL resource beside the IPTC, and a second picture
+// after its end. Published pictures and thumbnails, resized or copied,
+// carry its EXIF, IPTC, ICC profile and XMP, and nothing else.
+TEST_F(PublishTest, PublishedFilesCarryOnlyThePicturesMetadata)
+{
+    if (!testsupport::haveProgram("exiftool"))
+        GTEST_SKIP() << "exiftool is not installed";
+    const std::string source = dir.file("pictures/credited.jpg");
+    gallerysupport::writeJpeg(source, 64, 48, "Named");
+    writeFile(dir.file("profile.icc"), testsupport::MinimalIccProfile());
+    ASSERT_EQ(testsupport::runProgram("exiftool", {"-q", "-overwrite_original", "-Make=Cam", "-XMP-dc:Title=Hello",
+                                                   "-Photoshop:URL=http://example.org/",
+                                                   "-ICC_Profile<=" + dir.file("profile.icc"), source}),
+              0);
+    const std::string picture = readFile(source);
+    std::string extra = Segment(0xE2, std::string("MPF\0MM\0\x2A\0\0\0\x08\0\0\0\0\0\0", 20))
+                        + Segment(0xE3, "Meta" + std::string(200, 'm'));
+    for (uint32_t part = 1; part <= 10; ++part)
+        extra += Segment(0xEB, std::string("JP\0\x01\0\0\0", 7) + char(part) + std::string(60000, char('a' + part)));
+    const std::string second = readFile(makePictures(1, "second").front());
+    writeFile(source, picture.substr(0, 2) + extra + picture.substr(2) + second);
+    ASSERT_GT(readFile(source).size(), 600000u);
+
+    const auto facts = [](const std::string& file) {
+        std::string out;
+        testsupport::runProgram("exiftool", {"-a", "-G1", "-s3", "-IFD0:Make", "-IPTC:Caption-Abstract",
+                                             "-XMP-dc:Title", "-ICC_Profile:ProfileCopyright", "-Photoshop:URL",
+                                             file},
+                                &out);
+        return out;
+    };
+    ASSERT_EQ(facts(source), "IFD0 Cam\nIPTC Named\nXMP-dc Hello\nICC_Profile Test\nPhotoshop http://example.org/\n");
+    const std::vector<std::string> published = {"APP0", "APP1", "APP1", "APP13", "APP2"};
+    for (const bool resize : {true, false}) {
+        QDir(QString::fromStdString(album(""))).removeRecursively();
+        host.files = {source};
+        props.ResizeImages = resize;
+        TPublisher publisher(host);
+        publish(publisher);
+        ASSERT_TRUE(host.errors.empty()) << host.errors.front();
+        for (const char* file : {"images/credited.jpg", "thumbnails/credited.jpg"}) {
+            SCOPED_TRACE(std::string(file) + (resize ? "" : " not resized"));
+            EXPECT_LT(readFile(album(file)).size(), 32000u);
+            EXPECT_EQ(AppSegments(album(file)), published);
+            EXPECT_EQ(facts(album(file)), "IFD0 Cam\nIPTC Named\nXMP-dc Hello\nICC_Profile Test\n");
+        }
+        if (!resize) {
+            // The copy is the very picture, without what followed it.
+            const std::string copy = readFile(album("images/credited.jpg"));
+            EXPECT_EQ(testsupport::ScanData(copy).size(), testsupport::ScanData(picture).size());
+            EXPECT_TRUE(testsupport::ScanData(copy) == testsupport::ScanData(picture));
+        }
+    }
+}
+
 TEST_F(PublishTest, AnUnreadablePictureEndsTheRunWithItsMessage)
 {
     // A missing picture, and names of pictures that are no files: a named

@@ -272,6 +272,63 @@ TEST(JpegMarkers, OneXMPPacketStays)
     EXPECT_EQ(kept.size(), expected.size());
 }
 
+// A published copy keeps EXIF, the IPTC resource alone, the whole ICC
+// profile, the main XMP packet, JFIF, Adobe and comments, in their order;
+// every other application segment goes.
+TEST(JpegMarkers, PublishedCopiesKeepOnlyTheMetadataTheyNeed)
+{
+    const std::string main("http://ns.adobe.com/xap/1.0/\0<x:xmpmeta/>", 42);
+    const std::string extension = std::string("http://ns.adobe.com/xmp/extension/\0", 35) + "history";
+    const std::string exif("Exif\0\0MM\0\x2A\0\0\0\x08\0\0", 16);
+    const std::string clipping = NamedResource("8BIM", 0x0BB7, "", "\x06Path 1");
+    const std::string preview = NamedResource("8BIM", 0x040C, "", std::string(300, 'p'));
+    const struct {
+        TJpegMarker marker;
+        bool kept;
+    } rows[] = {
+        {{0xE0, ToBytes(std::string("JFIF\0\1\2", 7))}, true},
+        {{0xE0, ToBytes(std::string("JFXX\0\x10", 6))}, false},
+        {{0xE1, ToBytes(exif)}, true},
+        {{0xE1, ToBytes(exif + "second")}, false},
+        {{0xE1, ToBytes(main)}, true},
+        {{0xE1, ToBytes(extension)}, false},
+        {{0xE2, ToBytes(std::string("ICC_PROFILE\0\1\2", 14) + "first half")}, true},
+        {{0xE2, ToBytes(std::string("MPF\0MM\0\x2A", 8))}, false},
+        {{0xE2, ToBytes(std::string("ICC_PROFILE\0\2\2", 14) + "second half")}, true},
+        {{0xE2, ToBytes(std::string("FPXR\0", 5))}, false},
+        {{0xE3, ToBytes("Meta")}, false},
+        {{0xEB, ToBytes(std::string("JP\0\x01\0\0\0\x01", 8) + std::string(60000, 'c'))}, false},
+        {{0xEB, ToBytes(std::string("JP\0\x01\0\0\0\x02", 8) + std::string(60000, 'c'))}, false},
+        {{0xEC, ToBytes("Ducky")}, false},
+        {{kMarkerAPP13, ToBytes("Adobe_CM\0")}, false},
+        {{0xEE, ToBytes(std::string("Adobe\0\x64\0\0\0\0\x01", 12))}, true},
+        {{0xEF, ToBytes("maker")}, false},
+        {{0xFE, ToBytes("a comment")}, true},
+    };
+    std::vector<TJpegMarker> markers;
+    std::vector<TJpegMarker> expected;
+    for (const auto& row : rows) {
+        markers.push_back(row.marker);
+        if (row.kept)
+            expected.push_back(row.marker);
+    }
+    // The Photoshop block, over two segments, between EXIF and XMP: only
+    // its IPTC resource stays, in one segment where the block stood.
+    const std::vector<TJpegMarker> block = Segments(kHeader + preview + Iptc("Named") + clipping + std::string(70000, 'x'));
+    ASSERT_EQ(block.size(), 2u);
+    markers.insert(markers.begin() + 4, block.begin(), block.end());
+    expected.insert(expected.begin() + 2, APP13(kHeader + Iptc("Named")));
+
+    EXPECT_TRUE(KeepPublishedMarkers(markers));
+    ASSERT_EQ(Codes(markers), Codes(expected));
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_TRUE(markers[i].Data == expected[i].Data) << i;
+    EXPECT_EQ(IPTCFromMarkers(markers).StringAt(0), "Named");
+    // What is kept is kept as it is.
+    EXPECT_FALSE(KeepPublishedMarkers(markers));
+    EXPECT_EQ(markers.size(), expected.size());
+}
+
 // A file whose XMP exiftool had to extend: the extension is dropped, the
 // main packet and the other metadata read as before, the picture data is
 // the same bytes.
@@ -289,7 +346,7 @@ TEST(JpegMarkers, ExtendedXMPLeavesAFile)
     const std::string before = readFile(file);
     ASSERT_GT(XmpSegments(before), 3);
     std::vector<uint8_t> bytes = ToBytes(before);
-    ASSERT_TRUE(DropJpegFileExtraXMP(bytes));
+    ASSERT_TRUE(KeepPublishedJpegFileMarkers(bytes));
     const std::string after = ToString(bytes);
     EXPECT_EQ(XmpSegments(after), 1);
     EXPECT_LT(after.size(), 10000u);
@@ -300,9 +357,9 @@ TEST(JpegMarkers, ExtendedXMPLeavesAFile)
     EXPECT_EQ(JsonText(tags, "Title"), "Hello");
     EXPECT_EQ(JsonText(tags, "Description"), "");
     // Nothing more to drop, and what is no JPEG stays as it is.
-    EXPECT_FALSE(DropJpegFileExtraXMP(bytes));
+    EXPECT_FALSE(KeepPublishedJpegFileMarkers(bytes));
     std::vector<uint8_t> cut = ToBytes(before.substr(0, 300));
-    EXPECT_FALSE(DropJpegFileExtraXMP(cut));
+    EXPECT_FALSE(KeepPublishedJpegFileMarkers(cut));
     EXPECT_EQ(ToString(cut), before.substr(0, 300));
 }
 
