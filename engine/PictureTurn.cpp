@@ -5,17 +5,20 @@
 #include "JpegTransform.h"
 #include "Orientation.h"
 #include "PictureRewrite.h"
+#include "PrjConst.h"
 #include "Rotate.h"
+#include "SysUtils.h"
 
 namespace {
 
 // The JPEG turned from how it stands: the orientation's own turn or mirror
 // and the user's quarter turn as one lossless transform, so the blocks move
-// once; the result stands as stored, Orientation 1.
+// once; the result stands as stored, Orientation 1. What follows the
+// picture in the file comes after it as it was.
 std::vector<uint8_t> TurnedJpeg(const std::vector<uint8_t>& jpeg, TOrientation turn)
 {
     const TOrientation stands = TOrientation::FromTag(JpegCodec().ReadInfo(jpeg.data(), jpeg.size()).Orientation);
-    std::vector<uint8_t> result = TransformJpeg(jpeg, stands.Then(turn));
+    std::vector<uint8_t> result = TransformJpegFileBytes(jpeg, stands.Then(turn));
     ResetJpegFileExifOrientation(result);
     return result;
 }
@@ -31,7 +34,15 @@ bool TurnPictureFile(const std::string& path, TTurnDirection direction, std::str
     // times its size without its EXIF and IPTC.
     const TImageFileType type = FileTypeOfPicture(path, bytes.data(), bytes.size());
     if (type == TImageFileType::JPEG) {
-        WriteFileBytes(path, ReadingPictureFile(path, [&] { return TurnedJpeg(bytes, turn); }));
+        std::vector<uint8_t> turned;
+        try {
+            turned = ReadingPictureFile(path, [&] { return TurnedJpeg(bytes, turn); });
+        } catch (const EJpegTrailerUnkept&) {
+            if (leftBecause)
+                *leftBecause = STurnLosesFollowingPictures(ExtractFileName(path));
+            return false;
+        }
+        WriteFileBytes(path, turned);
         return true;
     }
     TBitmap bitmap;

@@ -13,12 +13,14 @@ enum class TTurnDirection {
 // the file holds decides how, not its name: a JPEG is turned only by the
 // lossless transform (its orientation's turn or mirror and the quarter
 // turn as one): its compressed blocks are moved, not encoded anew, an
-// incomplete block edge that cannot move is dropped, and every marker
-// stays as it was except the EXIF Orientation, which becomes 1. Any other
-// picture is decoded, turned and written again in its own format. A
-// picture that its format's writer could not store whole (RewriteRefusal),
-// or at all, is left as it was: the answer is false, and leftBecause
-// receives the line that says why. The file is replaced only by a complete
-// new one. Raises the imaging layer's error when the file cannot be read,
-// decoded or written.
+// incomplete block edge that cannot move is dropped, every marker stays as
+// it was except the EXIF Orientation, which becomes 1, and what follows
+// the picture (a motion photo's video, a camera's further pictures) stays
+// after it, their multi-picture index corrected. Any other picture is
+// decoded, turned and written again in its own format. A picture that its
+// format's writer could not store whole (RewriteRefusal), or at all, and a
+// JPEG whose index of further pictures cannot be corrected, are left as
+// they were: the answer is false, and leftBecause receives the line that
+// says why. The file is replaced only by a complete new one. Raises the
+// imaging layer's error when the file cannot be read, decoded or written.
 bool TurnPictureFile(const std::string& path, TTurnDirection direction, std::string* leftBecause = nullptr);

@@ -172,6 +172,13 @@ std::string STurnLosesInks(const std::string& name)
     return Translated(QT_TRANSLATE_NOOP("PrjConst", "%1 has CMYK colours; turning it would convert them to RGB"), Q(name));
 }
 
+std::string STurnLosesFollowingPictures(const std::string& name)
+{
+    return Translated(
+        QT_TRANSLATE_NOOP("PrjConst", "%1 holds further pictures whose index is damaged; turning it would lose them"),
+        Q(name));
+}
+
 std::string SSaveInfoLosesInks(const std::string& name)
 {
     return Translated(QT_TRANSLATE_NOOP("PrjConst",

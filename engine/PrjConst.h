@@ -58,6 +58,9 @@ std::string STurnLosesPages(const std::string& name, int pages, int lost);
 std::string STurnLosesSampleBits(const std::string& name, int bits);
 std::string STurnLosesTransparency(const std::string& name);
 std::string STurnLosesInks(const std::string& name);
+// A JPEG whose further pictures (after its own, located by its
+// multi-picture index) a turn could not keep where readers find them.
+std::string STurnLosesFollowingPictures(const std::string& name);
 std::string SSaveInfoLosesFrames(const std::string& name, int frames, int lost);
 std::string SSaveInfoLosesPages(const std::string& name, int pages, int lost);
 std::string SSaveInfoLosesSampleBits(const std::string& name, int bits);

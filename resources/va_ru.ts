@@ -368,6 +368,10 @@ Publishing has not started.</source>
         <source>Cannot open file %1. It is %2 MB, too large for a project or settings file (at most %3 MB).</source>
         <translation>Не удаётся открыть файл %1. Его размер %2 МБ слишком велик для файла проекта или настроек (не более %3 МБ).</translation>
     </message>
+    <message>
+        <source>%1 holds further pictures whose index is damaged; turning it would lose them</source>
+        <translation>%1: индекс дополнительных изображений повреждён; при повороте они были бы потеряны</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -1,6 +1,9 @@
 #include "JpegTrailer.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "ImageCodec.h"
 
 namespace {
 
@@ -8,6 +11,8 @@ constexpr uint8_t kSOI = 0xD8;
 constexpr uint8_t kEOI = 0xD9;
 constexpr uint8_t kSOS = 0xDA;
 constexpr uint8_t kTEM = 0x01;
+
+constexpr uint8_t kAPP2 = 0xE2;
 
 bool IsRestart(uint8_t code) { return code >= 0xD0 && code <= 0xD7; }
 
@@ -69,4 +74,156 @@ std::optional<size_t> JpegPictureEnd(const uint8_t* data, size_t size)
                 return std::nullopt;
         }
     }
+}
+
+namespace {
+
+// The multi-picture index in the main picture's APP2 "MPF" segment: a
+// TIFF-like structure whose offsets count from its byte order field (the
+// MP header). Its first IFD, the MP index IFD, holds the MP entries, 16
+// bytes a picture: attribute, size, offset (0 for the main picture), two
+// dependent picture numbers.
+constexpr char kMPFSignature[] = "MPF";  // and its zero byte
+constexpr uint16_t kNumberOfImagesTag = 0xB001;
+constexpr uint16_t kMPEntryTag = 0xB002;
+constexpr size_t kEntrySize = 16;
+
+struct TMPIndex {
+    size_t Header = 0;  // the byte order field, in the file
+    bool Little = false;
+    size_t Entries = 0;  // the first MP entry, in the file
+    size_t Count = 0;
+
+    uint32_t Get32(const uint8_t* p) const
+    {
+        return Little ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24
+                      : uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+    }
+    void Put32(uint8_t* p, uint32_t v) const
+    {
+        for (int i = 0; i < 4; ++i)
+            p[i] = uint8_t(v >> (Little ? 8 * i : 8 * (3 - i)));
+    }
+    uint16_t Get16(const uint8_t* p) const { return uint16_t(Little ? p[0] | p[1] << 8 : p[0] << 8 | p[1]); }
+};
+
+enum class TIndexState { None, Found, Damaged };
+
+// The first APP2 "MPF" segment among the main picture's segments before
+// its first scan, and the MP entries of its index IFD, every offset
+// checked against the segment.
+TIndexState FindMPIndex(const uint8_t* data, size_t size, TMPIndex& index)
+{
+    if (size < 4 || data[0] != 0xFF || data[1] != kSOI)
+        return TIndexState::None;
+    size_t pos = 2;
+    while (pos + 4 <= size && data[pos] == 0xFF) {
+        const uint8_t code = data[pos + 1];
+        if (code == 0xFF) {  // a fill byte
+            ++pos;
+            continue;
+        }
+        if (code == kSOS || code == kEOI || code == kSOI || code == kTEM || IsRestart(code))
+            return TIndexState::None;
+        const size_t length = size_t(data[pos + 2]) << 8 | data[pos + 3];
+        if (length < 2 || pos + 2 + length > size)
+            return TIndexState::None;
+        const uint8_t* segment = data + pos + 4;
+        const size_t segmentSize = length - 2;
+        if (code == kAPP2 && segmentSize >= sizeof kMPFSignature
+            && std::memcmp(segment, kMPFSignature, sizeof kMPFSignature) == 0) {
+            const uint8_t* tiff = segment + sizeof kMPFSignature;
+            const size_t tiffSize = segmentSize - sizeof kMPFSignature;
+            index.Header = size_t(tiff - data);
+            if (tiffSize < 8 || !((tiff[0] == 'I' && tiff[1] == 'I') || (tiff[0] == 'M' && tiff[1] == 'M')))
+                return TIndexState::Damaged;
+            index.Little = tiff[0] == 'I';
+            if (index.Get16(tiff + 2) != 42)
+                return TIndexState::Damaged;
+            const size_t ifd = index.Get32(tiff + 4);
+            if (ifd < 8 || ifd + 2 > tiffSize)
+                return TIndexState::Damaged;
+            const size_t count = index.Get16(tiff + ifd);
+            if (ifd + 2 + count * 12 > tiffSize)
+                return TIndexState::Damaged;
+            std::optional<size_t> declared;
+            for (size_t i = 0; i < count; ++i) {
+                const uint8_t* entry = tiff + ifd + 2 + i * 12;
+                const uint16_t tag = index.Get16(entry);
+                if (tag == kNumberOfImagesTag)
+                    declared = index.Get32(entry + 8);
+                if (tag != kMPEntryTag)
+                    continue;
+                const size_t bytes = index.Get32(entry + 4);
+                const size_t at = index.Get32(entry + 8);
+                if (bytes < kEntrySize || bytes % kEntrySize != 0 || at > tiffSize || bytes > tiffSize - at)
+                    return TIndexState::Damaged;
+                index.Entries = index.Header + at;
+                index.Count = bytes / kEntrySize;
+            }
+            if (index.Count == 0 || (declared && *declared != index.Count))
+                return TIndexState::Damaged;
+            return TIndexState::Found;
+        }
+        pos += 2 + length;
+    }
+    return TIndexState::None;
+}
+
+} // namespace
+
+TJpegTrailer::TJpegTrailer(const std::vector<uint8_t>& file)
+{
+    const std::optional<size_t> end = JpegPictureEnd(file.data(), file.size());
+    end_ = end.value_or(file.size());
+    bytes_.assign(file.begin() + long(end_), file.end());
+    TMPIndex index;
+    const TIndexState state = FindMPIndex(file.data(), file.size(), index);
+    mpHeader_ = index.Header;
+    if (state == TIndexState::Found)
+        entries_.assign(file.begin() + long(index.Entries), file.begin() + long(index.Entries + index.Count * kEntrySize));
+    // Every later picture the index locates lies whole after the main
+    // picture's end; an empty entry locates nothing.
+    bool locatesRightly = state == TIndexState::Found;
+    for (size_t i = 1; locatesRightly && i < index.Count; ++i) {
+        const uint8_t* entry = file.data() + index.Entries + i * kEntrySize;
+        const size_t size = index.Get32(entry + 4);
+        const size_t offset = index.Get32(entry + 8);
+        const size_t at = mpHeader_ + offset;
+        locatesRightly = (size == 0 && offset == 0)
+                         || (end && at >= end_ && at <= file.size() && size <= file.size() - at);
+    }
+    correctIndex_ = locatesRightly;
+    // Without bytes after the picture there is nothing an index could fail
+    // to locate: one that cannot be corrected is carried over as it is.
+    movable_ = state == TIndexState::None || locatesRightly || (end && bytes_.empty());
+}
+
+std::vector<uint8_t> TJpegTrailer::Follow(std::vector<uint8_t> picture) const
+{
+    if (!movable_)
+        throw EImageError("The multi-picture index of the JPEG picture cannot be corrected");
+    const size_t newEnd = picture.size();
+    picture.insert(picture.end(), bytes_.begin(), bytes_.end());
+    if (!correctIndex_)
+        return picture;
+    TMPIndex index;
+    if (FindMPIndex(picture.data(), newEnd, index) != TIndexState::Found || index.Count * kEntrySize != entries_.size()
+        || !std::equal(entries_.begin(), entries_.end(), picture.begin() + long(index.Entries)))
+        throw EImageError("The multi-picture index of the JPEG picture was not carried over");
+    if (newEnd > UINT32_MAX || picture.size() - index.Header > UINT32_MAX)
+        throw EImageError("The JPEG picture is too large for its multi-picture index");
+    uint8_t* entries = picture.data() + index.Entries;
+    index.Put32(entries + 4, uint32_t(newEnd));
+    // A later picture moves with the bytes after the main picture; its
+    // offset counts from the index's own header, which may have moved too.
+    for (size_t i = 1; i < index.Count; ++i) {
+        uint8_t* entry = entries + i * kEntrySize;
+        const size_t offset = index.Get32(entry + 8);
+        if (index.Get32(entry + 4) == 0 && offset == 0)
+            continue;
+        const size_t at = mpHeader_ + offset - end_ + newEnd;
+        index.Put32(entry + 8, uint32_t(at - index.Header));
+    }
+    return picture;
 }

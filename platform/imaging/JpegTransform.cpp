@@ -7,6 +7,7 @@
 #include "ImageCodec.h"
 #include "ImageIO.h"
 #include "JpegLib.h"
+#include "JpegTrailer.h"
 
 namespace {
 
@@ -63,8 +64,17 @@ std::vector<uint8_t> TransformJpeg(const std::vector<uint8_t>& jpeg, TOrientatio
     return std::vector<uint8_t>(buffer, buffer + size);
 }
 
+std::vector<uint8_t> TransformJpegFileBytes(const std::vector<uint8_t>& file, TOrientation transform)
+{
+    const TJpegTrailer trailer(file);
+    // Refused before the work: the file is to be left as it is.
+    if (!trailer.Movable())
+        throw EJpegTrailerUnkept("Cannot turn JPEG picture: the index of the pictures that follow it cannot be corrected");
+    return trailer.Follow(TransformJpeg(file, transform));
+}
+
 void TransformJpegFile(const std::string& path, TOrientation transform)
 {
     const std::vector<uint8_t> bytes = ReadFileBytes(path);
-    WriteFileBytes(path, ReadingPictureFile(path, [&] { return TransformJpeg(bytes, transform); }));
+    WriteFileBytes(path, ReadingPictureFile(path, [&] { return TransformJpegFileBytes(bytes, transform); }));
 }

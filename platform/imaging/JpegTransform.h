@@ -8,15 +8,33 @@
 #include <string>
 #include <vector>
 
+#include "ImageCodec.h"
 #include "Orientation.h"
 
 // Raises EImageError for a damaged picture (data that ends early included;
 // corrupt data that the decoder recovers from is turned as it is).
 // The transform moves the picture's pixels as the orientation says (a
 // mirror left to right first, then quarter turns clockwise), in one step.
+// The result is the picture alone: what follows its end in the file is
+// not part of it.
 std::vector<uint8_t> TransformJpeg(const std::vector<uint8_t>& jpeg, TOrientation transform);
 
-// Turns the file in place. The old file stays whole under its own name
-// until the turned one is complete and replaces it (WriteFileBytes); when
-// the turn or the write fails it is left as it was and the error is raised.
+// A picture file that would lose what follows its picture if it were
+// transformed: its multi-picture index cannot be corrected (TJpegTrailer).
+class EJpegTrailerUnkept : public EImageError {
+public:
+    using EImageError::EImageError;
+};
+
+// A user's picture file transformed whole: the main picture as
+// TransformJpeg makes it, then every byte that followed the picture's end
+// (a motion photo's video, a camera's further pictures) as it was, with
+// the multi-picture index corrected to locate them. Raises
+// EJpegTrailerUnkept when that cannot be done.
+std::vector<uint8_t> TransformJpegFileBytes(const std::vector<uint8_t>& file, TOrientation transform);
+
+// Transforms the file in place, whole (TransformJpegFileBytes). The old
+// file stays whole under its own name until the transformed one is
+// complete and replaces it (WriteFileBytes); when the transform or the
+// write fails it is left as it was and the error is raised.
 void TransformJpegFile(const std::string& path, TOrientation transform);

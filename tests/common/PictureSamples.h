@@ -350,4 +350,59 @@ inline std::vector<TUnkeptPicture> MakeUnkeptPictures(const std::string& folder)
     return pictures;
 }
 
+// A camera's multi-picture file: the first picture with an APP2 "MPF"
+// index after its JFIF segment, then the further pictures after its end.
+// The index's entries (16 bytes each: attribute, size, offset from the
+// index's byte order field, two dependent picture numbers) locate every
+// picture; Header and Entries are where the byte order field and the first
+// entry stand in Bytes, so that a test can damage them.
+struct MultiPicture {
+    std::string Bytes;
+    size_t Header = 0;
+    size_t Entries = 0;
+    size_t FirstSize = 0;
+    bool Little = false;
+
+    std::string Value(uint32_t v, int bytes = 4) const
+    {
+        std::string out = BigEndian(v, bytes);
+        return Little ? std::string(out.rbegin(), out.rend()) : out;
+    }
+    // Puts v into the field of entry (from 0) at field (4: size, 8: offset).
+    void SetEntry(size_t entry, size_t field, uint32_t v) { Bytes.replace(Entries + entry * 16 + field, 4, Value(v)); }
+};
+
+inline MultiPicture MakeMultiPicture(const std::string& first, const std::vector<std::string>& further,
+                                     bool little = false)
+{
+    MultiPicture m;
+    m.Little = little;
+    const uint32_t count = uint32_t(further.size() + 1);
+    std::string index = little ? std::string("II\x2A\0", 4) : std::string("MM\0\x2A", 4);
+    index += m.Value(8) + m.Value(3, 2);
+    index += m.Value(0xB000, 2) + m.Value(7, 2) + m.Value(4) + "0100";
+    index += m.Value(0xB001, 2) + m.Value(4, 2) + m.Value(1) + m.Value(count);
+    index += m.Value(0xB002, 2) + m.Value(7, 2) + m.Value(16 * count) + m.Value(8 + 2 + 3 * 12 + 4);
+    index += m.Value(0);
+    const size_t entriesInIndex = index.size();
+    index += std::string(16 * count, '\0');
+    const std::string data = std::string("MPF\0", 4) + index;
+    const std::string segment = std::string("\xFF\xE2", 2) + BigEndian(uint32_t(data.size() + 2), 2) + data;
+    // After SOI and the JFIF segment.
+    const size_t at = 4 + (size_t(uint8_t(first[4])) << 8 | uint8_t(first[5]));
+    m.Bytes = first.substr(0, at) + segment + first.substr(at);
+    m.Header = at + 8;
+    m.Entries = m.Header + entriesInIndex;
+    m.FirstSize = m.Bytes.size();
+    m.SetEntry(0, 0, 0x20030000);  // representative, the baseline primary picture
+    m.SetEntry(0, 4, uint32_t(m.FirstSize));
+    for (size_t i = 0; i < further.size(); ++i) {
+        m.SetEntry(i + 1, 0, 0x00010001);  // a large thumbnail
+        m.SetEntry(i + 1, 4, uint32_t(further[i].size()));
+        m.SetEntry(i + 1, 8, uint32_t(m.Bytes.size() - m.Header));
+        m.Bytes += further[i];
+    }
+    return m;
+}
+
 } // namespace testsupport

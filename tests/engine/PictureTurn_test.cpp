@@ -284,3 +284,105 @@ TEST(PictureTurn, APictureIsTurnedAsWhatItHoldsWhateverItsName)
     EXPECT_EQ(readFile(png).substr(0, 8), "\x89PNG\r\n\x1A\n");
     EXPECT_EQ(Corners(png), (std::vector<TColour>{Blue, Red, White, Green}));
 }
+
+namespace {
+
+// Bytes after a picture as a phone's motion photo keeps its video there.
+std::string VideoLike(size_t size)
+{
+    std::string video("\0\0\0\x18" "ftypmp42", 12);
+    for (size_t i = 0; video.size() < size; ++i)
+        video += char(i % 5 ? i * 13 : 0xFF);
+    return video;
+}
+
+std::string PreviewImage(const std::string& file)
+{
+    std::string out;
+    runProgram("exiftool", {"-a", "-b", "-MPImage2:PreviewImage", file}, &out);
+    return out;
+}
+
+} // namespace
+
+// A motion photo keeps its video after the picture, turned left and right;
+// the picture is turned as jpegtran turns it.
+TEST(PictureTurn, AMotionPhotoKeepsItsVideo)
+{
+    if (!haveProgram("exiftool"))
+        GTEST_SKIP() << "exiftool is not installed";
+    ScratchDir dir;
+    const std::string file = dir.file("motion.jpg");
+    WriteJpeg(file, PhotoLike(70, 50));
+    ASSERT_EQ(runProgram("exiftool", {"-q", "-overwrite_original", "-XMP-GCamera:MicroVideo=1",
+                                      "-XMP-GCamera:MicroVideoOffset=300000", file}),
+              0);
+    const std::string picture = readFile(file);
+    const std::string video = VideoLike(300000);
+    for (const auto& [direction, angle] : {std::pair{TTurnDirection::Left, "270"}, std::pair{TTurnDirection::Right, "90"}}) {
+        SCOPED_TRACE(angle);
+        writeFile(file, picture);
+        const std::string expected = Jpegtran(file, angle);
+        writeFile(file, picture + video);
+        ASSERT_TRUE(TurnPictureFile(file, direction));
+        const std::string turned = readFile(file);
+        ASSERT_EQ(turned.size(), expected.size() + video.size());
+        EXPECT_TRUE(turned.substr(0, expected.size()) == expected);
+        EXPECT_TRUE(turned.substr(expected.size()) == video);
+        EXPECT_EQ(JsonText(ExifTool(file, {"-XMP-GCamera:MicroVideoOffset"}), "MicroVideoOffset"), "300000");
+    }
+}
+
+// A camera's multi-picture file keeps its second picture where its index,
+// corrected, locates it for readers.
+TEST(PictureTurn, AMultiPictureFileKeepsItsFurtherPictures)
+{
+    if (!haveProgram("exiftool"))
+        GTEST_SKIP() << "exiftool is not installed";
+    ScratchDir dir;
+    // Whole blocks: turned back, the picture is the very one.
+    const std::string first = readFile(CameraJpeg(dir, "first.jpg", 1, 64, 48));
+    WriteJpeg(dir.file("second.jpg"), PhotoLike(32, 24));
+    const std::string second = readFile(dir.file("second.jpg"));
+    const std::string file = dir.file("camera.jpg");
+    const MultiPicture m = MakeMultiPicture(first, {second});
+    writeFile(file, m.Bytes);
+    ASSERT_EQ(PreviewImage(file), second);
+    const std::string expected = Jpegtran(file, "270");
+
+    ASSERT_TRUE(TurnPictureFile(file, TTurnDirection::Left));
+    const std::string turned = readFile(file);
+    ASSERT_EQ(turned.size(), expected.size() + second.size());
+    EXPECT_EQ(ScanData(turned.substr(0, expected.size())), ScanData(expected));
+    EXPECT_EQ(PreviewImage(file), second);
+    const QJsonObject tags = ExifTool(file, {"-MPImage1:MPImageLength", "-Artist", "-Caption-Abstract"});
+    EXPECT_EQ(JsonText(tags, "MPImageLength"), std::to_string(expected.size()));
+    EXPECT_EQ(JsonText(tags, "Artist"), "Ann");
+    EXPECT_EQ(JsonText(tags, "Caption-Abstract"), "Blue sea at noon");
+    // Back again: the file as it was, the second picture still found.
+    ASSERT_TRUE(TurnPictureFile(file, TTurnDirection::Right));
+    EXPECT_TRUE(readFile(file) == m.Bytes);
+    EXPECT_EQ(PreviewImage(file), second);
+}
+
+// An index that would no longer locate the further pictures leaves the
+// file byte for byte, with the line that says why.
+TEST(PictureTurn, AFileWhoseFurtherPicturesWouldBeLostIsLeftAsItWas)
+{
+    ScratchDir dir;
+    const std::string first = readFile(CameraJpeg(dir, "first.jpg", 6));
+    WriteJpeg(dir.file("second.jpg"), PhotoLike(32, 24));
+    const std::string file = dir.file("camera.jpg");
+    for (const uint32_t offset : {16u, 0xFFFFFF00u}) {
+        SCOPED_TRACE(offset);
+        MultiPicture m = MakeMultiPicture(first, {readFile(dir.file("second.jpg"))});
+        m.SetEntry(1, 8, offset);
+        writeFile(file, m.Bytes);
+        for (const TTurnDirection direction : {TTurnDirection::Left, TTurnDirection::Right}) {
+            std::string why;
+            EXPECT_FALSE(TurnPictureFile(file, direction, &why));
+            EXPECT_EQ(why, "camera.jpg holds further pictures whose index is damaged; turning it would lose them");
+            EXPECT_TRUE(readFile(file) == m.Bytes);
+        }
+    }
+}

@@ -82,3 +82,112 @@ TEST(JpegTrailer, AFileWithoutAWholePictureHasNoEnd)
     for (const auto& c : cases)
         EXPECT_EQ(EndOf(c.bytes), std::nullopt) << c.what;
 }
+
+namespace {
+
+std::string Picture(int32_t w, int32_t h)
+{
+    ScratchDir dir;
+    WriteJpeg(dir.file("p.jpg"), PhotoLike(w, h));
+    return readFile(dir.file("p.jpg"));
+}
+
+// A further picture as exiftool extracts it through the index: it calls
+// the second one the preview, later ones by their number.
+std::string MPImage(const std::string& file, int number)
+{
+    const std::string group = "MPImage" + std::to_string(number);
+    std::string out;
+    runProgram("exiftool", {"-a", "-b", "-" + group + ":" + (number == 2 ? "PreviewImage" : group), file}, &out);
+    return out;
+}
+
+} // namespace
+
+// The index is corrected where the rewritten picture's size differs and its
+// index stands elsewhere: readers find the further pictures as before.
+TEST(JpegTrailer, FurtherPicturesFollowTheRewrittenPicture)
+{
+    if (!haveProgram("exiftool"))
+        GTEST_SKIP() << "exiftool is not installed";
+    ScratchDir dir;
+    const std::string first = Picture(64, 48);
+    const std::vector<std::string> further = {Picture(32, 24), Picture(16, 16)};
+    for (const bool little : {false, true}) {
+        SCOPED_TRACE(little ? "II" : "MM");
+        const MultiPicture m = MakeMultiPicture(first, further, little);
+        const std::string file = dir.file("mp.jpg");
+        writeFile(file, m.Bytes + "padding");
+        ASSERT_EQ(MPImage(file, 2), further[0]);
+        ASSERT_EQ(MPImage(file, 3), further[1]);
+
+        const TJpegTrailer trailer(ToBytes(readFile(file)));
+        ASSERT_TRUE(trailer.Movable());
+        EXPECT_EQ(ToString(trailer.Bytes()), further[0] + further[1] + "padding");
+        // The picture rewritten: a longer segment ahead of the index moves it.
+        const std::string rewritten = m.Bytes.substr(0, 2) + std::string("\xFF\xFE\x01\x02", 4) + std::string(256, 'c')
+                                      + m.Bytes.substr(2, m.FirstSize - 2);
+        const std::string whole = ToString(trailer.Follow(ToBytes(rewritten)));
+        ASSERT_EQ(whole.size(), rewritten.size() + further[0].size() + further[1].size() + 7);
+        EXPECT_EQ(whole.substr(rewritten.size()), further[0] + further[1] + "padding");
+        writeFile(file, whole);
+        EXPECT_EQ(MPImage(file, 2), further[0]);
+        EXPECT_EQ(MPImage(file, 3), further[1]);
+        EXPECT_EQ(JsonText(ExifTool(file, {"-MPImage1:MPImageLength"}), "MPImageLength"),
+                  std::to_string(rewritten.size()));
+    }
+    // A motion photo: its video follows the picture, no index locates it.
+    const std::string video = "\0\0\0\x18" "ftypmp42" + MarkerLikeBytes(5000);
+    const TJpegTrailer motion(ToBytes(first + video));
+    ASSERT_TRUE(motion.Movable());
+    const std::string other = Picture(40, 40);
+    EXPECT_EQ(ToString(motion.Follow(ToBytes(other))), other + video);
+}
+
+// An index that cannot locate the further pictures once they move refuses
+// a rewrite; where nothing follows the picture, nothing can be lost.
+TEST(JpegTrailer, AnIndexThatCannotBeCorrectedRefuses)
+{
+    const std::string first = Picture(64, 48);
+    const std::string second = Picture(32, 24);
+    const MultiPicture good = MakeMultiPicture(first, {second});
+    const size_t ifd = good.Header + 8;
+    const auto changed = [&good](size_t at, const std::string& bytes) {
+        std::string b = good.Bytes;
+        return b.replace(at, bytes.size(), bytes);
+    };
+    const auto entry = [&good](size_t number, size_t field, uint32_t v) {
+        MultiPicture m = good;
+        m.SetEntry(number, field, v);
+        return m.Bytes;
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+    } damaged[] = {
+        {"no byte order", changed(good.Header, "XX")},
+        {"not 42", changed(good.Header + 2, BigEndian(43, 2))},
+        {"the IFD outside the index", changed(good.Header + 4, BigEndian(5000))},
+        {"more IFD entries than the index holds", changed(ifd, BigEndian(200, 2))},
+        {"no MP entries", changed(ifd + 2 + 24, BigEndian(0xB00F, 2))},
+        {"entries of 12 bytes", changed(ifd + 2 + 24 + 4, BigEndian(24))},
+        {"entries outside the index", changed(ifd + 2 + 24 + 8, BigEndian(4000))},
+        {"a count the entries do not match", changed(ifd + 2 + 12 + 8, BigEndian(3))},
+        {"a picture inside the first one", entry(1, 8, 40)},
+        {"a picture before the index", entry(1, 8, 0xFFFFFFF0u)},
+        {"a picture past the file's end", entry(1, 4, uint32_t(second.size() + 1))},
+    };
+    for (const auto& c : damaged) {
+        EXPECT_FALSE(TJpegTrailer(ToBytes(c.bytes)).Movable()) << c.what;
+        EXPECT_THROW(TJpegTrailer(ToBytes(c.bytes)).Follow(ToBytes(first)), EImageError) << c.what;
+        // Only the picture: the index locates nothing there is.
+        const std::string alone = c.bytes.substr(0, good.FirstSize);
+        EXPECT_TRUE(TJpegTrailer(ToBytes(alone)).Movable()) << c.what;
+        EXPECT_EQ(ToString(TJpegTrailer(ToBytes(alone)).Follow(ToBytes(alone))), alone) << c.what;
+    }
+    EXPECT_TRUE(TJpegTrailer(ToBytes(good.Bytes)).Movable());
+    // A picture whose end cannot be found: what the index locates cannot be
+    // told from it.
+    const std::string noEnd = good.Bytes.substr(0, good.FirstSize - 2) + "xx" + good.Bytes.substr(good.FirstSize);
+    EXPECT_FALSE(TJpegTrailer(ToBytes(noEnd)).Movable());
+}

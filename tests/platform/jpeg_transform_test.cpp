@@ -140,3 +140,58 @@ TEST(JpegTransform, RecoverableFaultsAreTurnedAsJpegtranDoes)
     writeFile(file, bytes);
     EXPECT_EQ(ToString(TransformJpeg(ToBytes(bytes), TOrientation::QuarterTurn(false))), Jpegtran(file, "270"));
 }
+
+// A user's file is transformed whole: the picture exactly as jpegtran
+// transforms it, then what followed it byte for byte (a motion photo's
+// video), with the multi-picture index corrected (a camera's further
+// pictures).
+TEST(JpegTransform, WhatFollowsThePictureStaysAfterIt)
+{
+    ScratchDir dir;
+    std::string video = std::string("\0\0\0\x18" "ftypmp42", 12);
+    for (size_t i = 0; video.size() < 300000; ++i)
+        video += char(i % 7 ? i * 31 : 0xFF);
+    for (const char* kind : {"baseline", "progressive"}) {
+        SCOPED_TRACE(kind);
+        const std::string file = SourceJpeg(dir, kind, 45, 35, kind == std::string("progressive")
+                                                                      ? std::vector<std::string>{"-progressive", "-restart", "1"}
+                                                                      : std::vector<std::string>{});
+        const std::string picture = readFile(file);
+        const std::string rotated90 = Jpegtran(file, "90"), rotated270 = Jpegtran(file, "270");
+        writeFile(file, picture + video);
+        const std::vector<uint8_t> motion = ToBytes(picture + video);
+        EXPECT_TRUE(ToString(TransformJpegFileBytes(motion, TOrientation::QuarterTurn(true))) == rotated90 + video);
+        EXPECT_TRUE(ToString(TransformJpegFileBytes(motion, TOrientation::QuarterTurn(false))) == rotated270 + video);
+
+        const std::string second = SourceJpeg(dir, "second", 20, 10, {});
+        const MultiPicture m = MakeMultiPicture(picture, {readFile(second)});
+        writeFile(file, m.Bytes);
+        const std::string expected = Jpegtran(file, "90");
+        const std::string turned = ToString(TransformJpegFileBytes(ToBytes(m.Bytes), TOrientation::QuarterTurn(true)));
+        ASSERT_EQ(turned.size(), expected.size() + readFile(second).size());
+        EXPECT_EQ(ScanData(turned.substr(0, expected.size())), ScanData(expected));
+        EXPECT_EQ(turned.substr(expected.size()), readFile(second));
+        writeFile(file, turned);
+        std::string extracted;
+        runProgram("exiftool", {"-a", "-b", "-MPImage2:PreviewImage", file}, &extracted);
+        EXPECT_EQ(extracted, readFile(second));
+    }
+}
+
+TEST(JpegTransform, AFileThatWouldLoseItsFurtherPicturesIsLeftAsItIs)
+{
+    ScratchDir dir;
+    const std::string file = SourceJpeg(dir, "mp", 48, 32, {});
+    MultiPicture m = MakeMultiPicture(readFile(file), {readFile(SourceJpeg(dir, "second", 20, 10, {}))});
+    m.SetEntry(1, 8, 16);  // a further picture inside the first one
+    writeFile(file, m.Bytes);
+    try {
+        TransformJpegFile(file, TOrientation::QuarterTurn(true));
+        FAIL() << "turned";
+    } catch (const EJpegTrailerUnkept& e) {
+        EXPECT_EQ(e.Message(), "\"" + file + "\": Cannot turn JPEG picture: the index of the pictures that follow it "
+                                             "cannot be corrected");
+    }
+    EXPECT_TRUE(readFile(file) == m.Bytes);
+    EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"mp.jpg", "mp.ppm", "second.jpg", "second.ppm"}));
+}
