@@ -495,5 +495,14 @@ std::vector<uint8_t> ReplaceJpegIPTC(const std::vector<uint8_t>& jpeg, const TIP
     if (!SplitJpegSegments(jpeg, segments, scan, &damage))
         RaiseDamaged(damage);
     StoreIPTCInMarkers(segments, list);
-    return JoinJpegSegments(segments, jpeg, scan, jpeg.size());
+    // The picture changes size: what follows it comes after it as it was,
+    // and the multi-picture index is corrected to find it there. An index
+    // that locates nothing rightly already is carried over as it is.
+    const TJpegTrailer trailer(jpeg);
+    const size_t end = jpeg.size() - trailer.Bytes().size();
+    std::vector<uint8_t> picture = JoinJpegSegments(segments, jpeg, scan, end);
+    if (trailer.Movable())
+        return trailer.Follow(std::move(picture));
+    picture.insert(picture.end(), trailer.Bytes().begin(), trailer.Bytes().end());
+    return picture;
 }

@@ -61,6 +61,8 @@ bool KeepPublishedMarkers(std::vector<TJpegMarker>& markers);
 // that is not a JPEG or whose segments are damaged is left as it is.
 bool KeepPublishedJpegFileMarkers(std::vector<uint8_t>& jpeg);
 
-// The JPEG file with its IPTC replaced by the list; the other segments and
-// the compressed data from SOS on are copied unchanged.
+// The JPEG file with its IPTC replaced by the list; the other segments,
+// the compressed data from SOS on and what follows the picture are copied
+// unchanged, but for the multi-picture index, corrected to locate the
+// further pictures after the picture's new end (TJpegTrailer).
 std::vector<uint8_t> ReplaceJpegIPTC(const std::vector<uint8_t>& jpeg, const TIPTCList& list);

@@ -571,3 +571,31 @@ TEST(SearchInfo, APictureIsSavedAsWhatItHoldsWhateverItsName)
     EXPECT_EQ(why, "named.jpg: PNG pictures cannot hold search information");
     EXPECT_EQ(readFile(png), pngBytes);
 }
+
+// The caption makes the first picture longer: what follows it (a camera's
+// further pictures) stays after it byte for byte, and readers still find
+// it through the corrected multi-picture index.
+TEST(SearchInfo, SavingKeepsTheFurtherPicturesWhereReadersFindThem)
+{
+    if (!haveProgram("exiftool"))
+        GTEST_SKIP() << "exiftool is not installed";
+    ScratchDir dir;
+    const std::string second = readFile(JpegFile(dir, "second.jpg"));
+    const MultiPicture m = MakeMultiPicture(readFile(JpegFile(dir, "first.jpg")), {second});
+    const std::string file = dir.file("camera.jpg");
+    writeFile(file, m.Bytes);
+    const auto preview = [&file] {
+        std::string out;
+        runProgram("exiftool", {"-a", "-b", "-MPImage2:PreviewImage", file}, &out);
+        return out;
+    };
+    ASSERT_EQ(preview(), second);
+    ASSERT_TRUE(SaveSearchInfoToFile(file, "A caption", "sea", ""));
+    const std::string saved = readFile(file);
+    ASSERT_GT(saved.size(), m.Bytes.size());
+    EXPECT_TRUE(saved.substr(saved.size() - second.size()) == second);
+    EXPECT_TRUE(preview() == second) << "exiftool no longer finds the second picture";
+    EXPECT_EQ(JsonText(ExifTool(file, {"-MPImage1:MPImageLength"}), "MPImageLength"),
+              std::to_string(saved.size() - second.size()));
+    EXPECT_EQ(ReadBack(file).Name, "A caption");
+}
