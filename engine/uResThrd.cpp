@@ -109,10 +109,8 @@ void TReszeThread::PublishPicture(const std::string& source, const std::string& 
     // A transparent picture is published as the views show it: on white.
     CompositeOverWhite(bitmap);
 
-    // The pixels are written as they are stored, never turned: an EXIF
-    // orientation kept from the source would have browsers turn them.
-    ResetExifOrientation(info.Meta.Markers);
-    // A thumbnail of a few kilobytes carries the picture's metadata, not
+    // The bitmap stands as the source's orientation said; the encoder
+    // writes Orientation 1 with the rest of the EXIF. A thumbnail of a few kilobytes carries the picture's metadata, not
     // megabytes of what describes the source file (editing history,
     // content credentials that no longer match, further pictures' index).
     KeepPublishedMarkers(info.Meta.Markers);
