@@ -1,0 +1,321 @@
+// libpng reports errors by longjmp, which must not cross C++ frames that
+// own objects, so every libpng call that can fail runs in a small function
+// that holds nothing but its setjmp.
+#include "PngRewrite.h"
+
+#include <png.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "CodecUtils.h"
+#include "PackedRows.h"
+
+namespace {
+
+constexpr const char* kFormat = "PNG";
+constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+uint32_t BigU32(const uint8_t* p)
+{
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+void PutBigU32(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(uint8_t(v >> shift));
+}
+
+// One chunk of a PNG file: where it starts (its length field) and how long
+// its data is.
+struct TChunk {
+    size_t Start = 0;
+    uint32_t Length = 0;
+    char Type[5] = {};
+
+    bool Is(const char* type) const { return std::memcmp(Type, type, 4) == 0; }
+    size_t DataStart() const { return Start + 8; }
+    size_t End() const { return Start + 12 + Length; }
+};
+
+// The chunks up to and including IEND; what follows IEND is not looked at.
+std::vector<TChunk> ChunksOf(const uint8_t* data, size_t size)
+{
+    if (size < 8 || std::memcmp(data, kSignature, 8) != 0)
+        throw ReadError(kFormat, "not a PNG file");
+    std::vector<TChunk> chunks;
+    for (size_t pos = 8;;) {
+        if (size - pos < 12)
+            throw ReadError(kFormat, "data truncated");
+        TChunk chunk;
+        chunk.Start = pos;
+        chunk.Length = BigU32(data + pos);
+        std::memcpy(chunk.Type, data + pos + 4, 4);
+        if (chunk.Length > size - pos - 12)
+            throw ReadError(kFormat, "data truncated");
+        chunks.push_back(chunk);
+        pos = chunk.End();
+        if (chunk.Is("IEND"))
+            return chunks;
+    }
+}
+
+void AppendChunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, size_t length)
+{
+    PutBigU32(out, uint32_t(length));
+    const size_t typeAt = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data, data + length);
+    PutBigU32(out, uint32_t(crc32(0, out.data() + typeAt, uInt(length + 4))));
+}
+
+struct TPngIO {
+    const uint8_t* Data = nullptr;
+    size_t Size = 0;
+    size_t Pos = 0;
+    std::vector<uint8_t>* Out = nullptr;
+    char Message[256] = "damaged data";
+};
+
+void OnError(png_structp png, png_const_charp message)
+{
+    auto* io = static_cast<TPngIO*>(png_get_error_ptr(png));
+    std::snprintf(io->Message, sizeof io->Message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {}
+
+void ReadBytes(png_structp png, png_bytep dst, size_t count)
+{
+    auto* io = static_cast<TPngIO*>(png_get_io_ptr(png));
+    if (count > io->Size - io->Pos)
+        png_error(png, "data truncated");
+    std::memcpy(dst, io->Data + io->Pos, count);
+    io->Pos += count;
+}
+
+void WriteBytes(png_structp png, png_bytep src, size_t count)
+{
+    auto* io = static_cast<TPngIO*>(png_get_io_ptr(png));
+    bool stored = true;
+    try {
+        io->Out->insert(io->Out->end(), src, src + count);
+    } catch (...) {
+        stored = false;
+    }
+    if (!stored)
+        png_error(png, "out of memory");
+}
+
+void FlushNothing(png_structp) {}
+
+// The picture's header and palette. Ancillary chunks are left to us: libpng
+// is told to pass over every one but tRNS, so none of them can stop the
+// turn, and none is changed.
+struct THeader {
+    png_uint_32 Width = 0, Height = 0;
+    int BitDepth = 0, ColourType = 0, Interlace = 0, Channels = 0;
+    std::vector<png_color> Palette;
+};
+
+bool ReadHeader(png_structp png, png_infop info, THeader& header)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_set_benign_errors(png, 1);
+    png_set_check_for_invalid_index(png, 0);
+    png_read_info(png, info);
+    header.Width = png_get_image_width(png, info);
+    header.Height = png_get_image_height(png, info);
+    header.BitDepth = png_get_bit_depth(png, info);
+    header.ColourType = png_get_color_type(png, info);
+    header.Interlace = png_get_interlace_type(png, info);
+    header.Channels = png_get_channels(png, info);
+    png_colorp palette = nullptr;
+    int entries = 0;
+    if (png_get_PLTE(png, info, &palette, &entries) && palette)
+        header.Palette.assign(palette, palette + entries);
+    return true;
+}
+
+// The rows as stored: no transform but the putting together of the seven
+// passes of an interlaced picture.
+bool ReadRows(png_structp png, png_infop info, bool interlaced, png_bytepp rows)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    if (interlaced)
+        png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    png_read_image(png, rows);
+    return true;
+}
+
+bool WriteRows(png_structp png, png_infop info, const THeader& header, png_bytepp rows)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_benign_errors(png, 1);
+    png_set_check_for_invalid_index(png, 0);
+    png_set_IHDR(png, info, header.Width, header.Height, header.BitDepth, header.ColourType, header.Interlace,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!header.Palette.empty())
+        png_set_PLTE(png, info, header.Palette.data(), int(header.Palette.size()));
+    png_write_info(png, info);
+    if (header.Interlace != PNG_INTERLACE_NONE)
+        png_set_interlace_handling(png);
+    png_write_image(png, rows);
+    png_write_end(png, nullptr);
+    return true;
+}
+
+struct TReadStructs {
+    png_structp Png = nullptr;
+    png_infop Info = nullptr;
+    ~TReadStructs() { png_destroy_read_struct(&Png, Info ? &Info : nullptr, nullptr); }
+};
+
+struct TWriteStructs {
+    png_structp Png = nullptr;
+    png_infop Info = nullptr;
+    ~TWriteStructs() { png_destroy_write_struct(&Png, Info ? &Info : nullptr); }
+};
+
+std::vector<png_bytep> RowPointers(TPackedRows& rows)
+{
+    std::vector<png_bytep> pointers(rows.Height);
+    for (uint32_t y = 0; y < rows.Height; ++y)
+        pointers[y] = rows.Row(y);
+    return pointers;
+}
+
+TPackedRows DecodeRows(const std::vector<uint8_t>& png, size_t compressedBytes, THeader& header)
+{
+    TPngIO io;
+    io.Data = png.data();
+    io.Size = png.size();
+    TReadStructs s;
+    s.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &io, OnError, OnWarning);
+    if (s.Png)
+        s.Info = png_create_info_struct(s.Png);
+    if (!s.Png || !s.Info)
+        throw ReadError(kFormat, "out of memory");
+    png_set_read_fn(s.Png, &io, ReadBytes);
+    if (!ReadHeader(s.Png, s.Info, header))
+        throw ReadError(kFormat, io.Message);
+    TPackedRows rows;
+    rows.Width = header.Width;
+    rows.Height = header.Height;
+    rows.PixelBits = unsigned(header.BitDepth * header.Channels);
+    // Deflate packs at most 1032 bytes into one: a few bytes that declare
+    // a huge picture must not make us allocate for it.
+    CheckDataHolds(kFormat, rows.Width, rows.Height, compressedBytes, 1032.0 * 8 / rows.PixelBits);
+    if (rows.RowBytes() * rows.Height > kMaxBitmapBytes)
+        throw ReadError(kFormat, "the picture is too large");
+    rows.Bytes.resize(rows.RowBytes() * rows.Height);
+    std::vector<png_bytep> pointers = RowPointers(rows);
+    if (!ReadRows(s.Png, s.Info, header.Interlace != PNG_INTERLACE_NONE, pointers.data()))
+        throw ReadError(kFormat, io.Message);
+    return rows;
+}
+
+// A PNG of the rows with the header's depth, colour type, palette and
+// interlace method, from libpng's writer: only its picture data is used.
+std::vector<uint8_t> EncodeRows(TPackedRows& rows, THeader header)
+{
+    header.Width = rows.Width;
+    header.Height = rows.Height;
+    std::vector<uint8_t> out;
+    TPngIO io;
+    io.Out = &out;
+    TWriteStructs s;
+    s.Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &io, OnError, OnWarning);
+    if (s.Png)
+        s.Info = png_create_info_struct(s.Png);
+    if (!s.Png || !s.Info)
+        throw WriteError(kFormat, "out of memory");
+    png_set_write_fn(s.Png, &io, WriteBytes, FlushNothing);
+    std::vector<png_bytep> pointers = RowPointers(rows);
+    if (!WriteRows(s.Png, s.Info, header, pointers.data()))
+        throw WriteError(kFormat, io.Message);
+    return out;
+}
+
+// pHYs (pixels per unit across, then down, then the unit) and sCAL (the
+// unit, then the width and the height of a pixel as texts, split by a zero
+// byte) describe the pixels' shape, which turns with them.
+std::vector<uint8_t> TradedSides(const TChunk& chunk, const uint8_t* data)
+{
+    const uint8_t* from = data + chunk.DataStart();
+    std::vector<uint8_t> traded(from, from + chunk.Length);
+    if (chunk.Is("pHYs") && chunk.Length == 9) {
+        std::swap_ranges(traded.begin(), traded.begin() + 4, traded.begin() + 4);
+    } else if (chunk.Is("sCAL") && chunk.Length > 1) {
+        const auto split = std::find(traded.begin() + 1, traded.end(), uint8_t(0));
+        if (split != traded.end()) {
+            std::vector<uint8_t> swapped(traded.begin(), traded.begin() + 1);
+            swapped.insert(swapped.end(), split + 1, traded.end());
+            swapped.push_back(0);
+            swapped.insert(swapped.end(), traded.begin() + 1, split);
+            traded = std::move(swapped);
+        }
+    }
+    return traded;
+}
+
+} // namespace
+
+std::vector<uint8_t> TurnedPng(const std::vector<uint8_t>& png, TOrientation orientation)
+{
+    const std::vector<TChunk> chunks = ChunksOf(png.data(), png.size());
+    if (!chunks.front().Is("IHDR") || chunks.front().Length != 13)
+        throw ReadError(kFormat, "the header is damaged");
+    size_t compressedBytes = 0;
+    for (const TChunk& chunk : chunks) {
+        if (chunk.Is("acTL"))
+            throw WriteError(kFormat, "the frames of an animated picture cannot be turned");
+        if (chunk.Is("IDAT"))
+            compressedBytes += chunk.Length;
+    }
+
+    THeader header;
+    TPackedRows rows = OrientPackedRows(DecodeRows(png, compressedBytes, header), orientation);
+    const std::vector<uint8_t> encoded = EncodeRows(rows, header);
+    const std::vector<TChunk> written = ChunksOf(encoded.data(), encoded.size());
+
+    std::vector<uint8_t> out(png.begin(), png.begin() + 8);
+    out.reserve(png.size() + encoded.size());
+    bool pictureWritten = false;
+    for (const TChunk& chunk : chunks) {
+        const uint8_t* at = png.data() + chunk.Start;
+        if (chunk.Is("IHDR")) {
+            std::vector<uint8_t> data;
+            PutBigU32(data, rows.Width);
+            PutBigU32(data, rows.Height);
+            data.insert(data.end(), at + 16, at + 21);
+            AppendChunk(out, "IHDR", data.data(), data.size());
+        } else if (chunk.Is("IDAT")) {
+            // The new picture data takes the place of the old, all of it
+            // where its first chunk stood.
+            if (!pictureWritten)
+                for (const TChunk& idat : written)
+                    if (idat.Is("IDAT"))
+                        out.insert(out.end(), encoded.begin() + idat.Start, encoded.begin() + idat.End());
+            pictureWritten = true;
+        } else if (orientation.SwapsSides() && (chunk.Is("pHYs") || chunk.Is("sCAL"))) {
+            const std::vector<uint8_t> traded = TradedSides(chunk, png.data());
+            AppendChunk(out, chunk.Type, traded.data(), traded.size());
+        } else {
+            out.insert(out.end(), at, at + 12 + chunk.Length);
+        }
+    }
+    out.insert(out.end(), png.begin() + chunks.back().End(), png.end());
+    return out;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Turning a PNG file without losing any of it: its samples are turned as
+// stored and every chunk but the picture data comes back in its place.
+
+#include <cstdint>
+#include <vector>
+
+#include "Orientation.h"
+
+// The PNG file turned as the orientation says. The samples are turned as
+// stored (every bit depth and colour type; the palette untouched), so the
+// header keeps its bit depth, colour type and interlace method; only the
+// header's width and height and the picture data (IDAT) change, and pHYs
+// and sCAL trade their horizontal and vertical values when the sides
+// trade places. Every other chunk, known or not, and any bytes after the
+// end chunk stay byte for byte where they were. An animated PNG is not
+// taken: its frames would stay unturned. Raises EImageError when the file
+// cannot be read or written.
+std::vector<uint8_t> TurnedPng(const std::vector<uint8_t>& png, TOrientation orientation);

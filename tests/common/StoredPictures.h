@@ -1,0 +1,345 @@
+#pragma once
+// Pictures for the rewrites that keep a file whole (a PNG or a TIFF turned
+// as stored, search information saved into a TIFF), made by other
+// programs (libtiff, ImageMagick, exiftool), and what the peers show of
+// them: exiftool's tags, ImageMagick's samples, PNG chunks, and the
+// samples of a TIFF as libtiff reads them.
+
+#include <tiffio.h>
+
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "PictureSamples.h"
+#include "TestSupport.h"
+
+namespace testsupport {
+
+// Everything exiftool reads from a file (-a -G1 -j) but the file system's
+// facts and exiftool's own version.
+inline QJsonObject ExifToolAll(const std::string& path)
+{
+    QJsonObject tags = ExifTool(path, {"-a", "-G1"});
+    for (const QString& key : tags.keys())
+        if (key.startsWith(QLatin1String("System:")) || key == QLatin1String("ExifTool:ExifToolVersion")
+            || key == QLatin1String("SourceFile"))
+            tags.remove(key);
+    return tags;
+}
+
+// The tags whose values differ between two exiftool views (present in one
+// only, too), with the value after the change ("" when gone).
+inline std::map<std::string, std::string> ChangedTags(const QJsonObject& before, const QJsonObject& after)
+{
+    std::map<std::string, std::string> changed;
+    for (const QString& key : before.keys())
+        if (before.value(key) != after.value(key))
+            changed[key.toStdString()] = JsonText(after, key.toUtf8().constData());
+    for (const QString& key : after.keys())
+        if (!before.contains(key))
+            changed[key.toStdString()] = JsonText(after, key.toUtf8().constData());
+    return changed;
+}
+
+inline std::vector<std::string> Keys(const std::map<std::string, std::string>& tags)
+{
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : tags)
+        keys.push_back(key);
+    return keys;
+}
+
+// ImageMagick's samples of a picture after the operations (such as
+// -auto-orient -rotate 90), as RGBA at 16 bits per sample: every bit of
+// 8-bit and 16-bit samples shows.
+inline std::string MagickSamples(const std::string& path, const std::vector<std::string>& operations = {})
+{
+    std::vector<std::string> args = {path};
+    args.insert(args.end(), operations.begin(), operations.end());
+    args.insert(args.end(), {"-depth", "16", "rgba:-"});
+    std::string out, err;
+    if (runProgram("convert", args, &out, &err) != 0)
+        throw std::runtime_error("convert failed: " + err);
+    return out;
+}
+
+// Runs a peer program; raises when it fails.
+inline void RunPeer(const std::string& program, const std::vector<std::string>& args)
+{
+    std::string out, err;
+    if (runProgram(program, args, &out, &err) != 0)
+        throw std::runtime_error(program + " failed: " + err);
+}
+
+// Camera data as a camera and a photo program leave it: Make, Model and
+// ExposureTime (in the EXIF directory), a GPS position, an XMP packet, an
+// ICC profile, Artist, Copyright and a resolution of 300 x 150, written by
+// exiftool. The profile file goes beside the picture.
+inline void AddCameraData(const std::string& path)
+{
+    const std::string icc = path + ".icc";
+    writeFile(icc, MinimalIccProfile());
+    RunPeer("exiftool", {"-q", "-q", "-overwrite_original", "-Make=Cam", "-Model=X1", "-ExposureTime=1/60",
+                     "-GPSLatitude=48.1", "-GPSLatitudeRef=N", "-GPSLongitude=11.5", "-GPSLongitudeRef=E",
+                     "-XMP:Creator=Ann", "-XMP:Title=Sea", "-Artist=Ann", "-Copyright=(c) Ann", "-XResolution=300",
+                     "-YResolution=150", "-ResolutionUnit=inches", "-ICC_Profile<=" + icc, path});
+}
+
+// The chunks of a PNG file, in file order, up to IEND.
+struct TPngChunkView {
+    std::string Type;
+    std::string Data;
+    bool operator==(const TPngChunkView&) const = default;
+};
+
+inline uint32_t BigU32(const std::string& s, size_t at)
+{
+    return uint32_t(uint8_t(s[at])) << 24 | uint32_t(uint8_t(s[at + 1])) << 16 | uint32_t(uint8_t(s[at + 2])) << 8
+           | uint8_t(s[at + 3]);
+}
+
+inline std::vector<TPngChunkView> PngChunks(const std::string& png)
+{
+    std::vector<TPngChunkView> chunks;
+    for (size_t pos = 8; pos + 12 <= png.size();) {
+        const uint32_t length = BigU32(png, pos);
+        chunks.push_back({png.substr(pos + 4, 4), png.substr(pos + 8, length)});
+        if (BigU32(png, pos + 8 + length) != PngCrc(png.substr(pos + 4, 4 + length)))
+            throw std::runtime_error("bad CRC in " + chunks.back().Type);
+        pos += 12 + length;
+        if (chunks.back().Type == "IEND")
+            break;
+    }
+    return chunks;
+}
+
+// A TIFF written by libtiff, its samples made up from where they are, so
+// that every pixel, channel and bit can be told apart.
+struct TTiffSpec {
+    std::string Name;
+    uint32_t Width = 37, Height = 21;
+    uint16_t Bits = 8, Samples = 3;
+    uint16_t Photometric = PHOTOMETRIC_RGB;
+    uint16_t Compression = COMPRESSION_LZW;
+    uint16_t Predictor = PREDICTOR_NONE;
+    uint16_t Planar = PLANARCONFIG_CONTIG;
+    uint16_t SampleFormat = SAMPLEFORMAT_UINT;
+    uint16_t FillOrder = FILLORDER_MSB2LSB;
+    uint32_t FaxOptions = 0;
+    std::vector<uint16_t> Extra;
+    uint32_t Tile = 0;  // the side of square tiles, 0 for strips
+    uint32_t RowsPerStrip = 4;
+    bool BigEndian = false;
+    int Orientation = 1;
+    uint16_t Subsampling = 1;  // YCbCr colours stored for blocks of this side
+    std::string Photoshop;     // a Photoshop resource block (tag 34377)
+
+    size_t SampleBytes() const { return Bits >= 8 ? Bits / 8 : 0; }
+};
+
+// The value of channel c of the pixel (x, y): its bits as stored, in the
+// machine's byte order for samples of several bytes, as libtiff hands them.
+inline uint64_t SampleOf(const TTiffSpec& s, uint32_t x, uint32_t y, uint32_t c)
+{
+    if (s.SampleFormat == SAMPLEFORMAT_IEEEFP && s.Bits == 32) {
+        const float value = float(x) * 0.37f - float(y) * 1.9f + float(c);
+        uint32_t bits = 0;
+        std::memcpy(&bits, &value, 4);
+        return bits;
+    }
+    uint64_t h = (uint64_t(x) * 73856093u) ^ (uint64_t(y) * 19349663u) ^ (uint64_t(c + 1) * 83492791u);
+    h ^= h >> 13;
+    h *= 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+    return s.Bits >= 64 ? h : h & ((uint64_t(1) << s.Bits) - 1);
+}
+
+// Puts a value of bits bits at bit position bit of a packed row (first
+// pixel in the high bits), or of SampleBytes bytes in the machine's order.
+inline void PutSample(std::vector<uint8_t>& row, size_t index, const TTiffSpec& s, uint64_t value)
+{
+    if (s.Bits < 8) {
+        const size_t bit = index * s.Bits;
+        row[bit / 8] |= uint8_t(value << (8 - s.Bits - bit % 8));
+    } else {
+        std::memcpy(row.data() + index * s.SampleBytes(), &value, s.SampleBytes());
+    }
+}
+
+inline uint64_t GetSample(const uint8_t* row, size_t index, unsigned bits)
+{
+    if (bits < 8) {
+        const size_t bit = index * bits;
+        return (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+    }
+    uint64_t value = 0;
+    std::memcpy(&value, row + index * (bits / 8), bits / 8);
+    return value;
+}
+
+inline void WriteTiff(const std::string& path, const TTiffSpec& s)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), s.BigEndian ? "wb" : "wl");
+    if (!tif)
+        throw std::runtime_error("libtiff cannot create " + path);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, s.Width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, s.Height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, s.Bits);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, s.Samples);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, s.Photometric);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, s.Planar);
+    TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, s.SampleFormat);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, s.Compression);
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, uint16_t(s.Orientation));
+    if (s.Predictor != PREDICTOR_NONE)
+        TIFFSetField(tif, TIFFTAG_PREDICTOR, s.Predictor);
+    if (s.FillOrder != FILLORDER_MSB2LSB)
+        TIFFSetField(tif, TIFFTAG_FILLORDER, s.FillOrder);
+    if (s.Compression == COMPRESSION_CCITTFAX3)
+        TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, s.FaxOptions);
+    if (!s.Extra.empty())
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(s.Extra.size()), s.Extra.data());
+    std::vector<uint16_t> map(size_t(1) << std::min<int>(s.Bits, 16));
+    if (s.Photometric == PHOTOMETRIC_PALETTE) {
+        for (size_t i = 0; i < map.size(); ++i)
+            map[i] = uint16_t(i * 4099);
+        TIFFSetField(tif, TIFFTAG_COLORMAP, map.data(), map.data(), map.data());
+    }
+    if (s.Photometric == PHOTOMETRIC_YCBCR)
+        TIFFSetField(tif, TIFFTAG_YCBCRSUBSAMPLING, s.Subsampling, s.Subsampling);
+    if (!s.Photoshop.empty())
+        TIFFSetField(tif, TIFFTAG_PHOTOSHOP, uint32_t(s.Photoshop.size()), s.Photoshop.data());
+    const uint16_t planes = s.Planar == PLANARCONFIG_SEPARATE ? s.Samples : 1;
+    const uint16_t perPlane = planes == 1 ? s.Samples : 1;
+    const size_t rowBytes = (size_t(s.Width) * perPlane * s.Bits + 7) / 8;
+    const auto row = [&](uint32_t y, uint16_t p) {
+        std::vector<uint8_t> bytes(rowBytes + 8, 0);
+        for (uint32_t x = 0; x < s.Width; ++x)
+            for (uint16_t c = 0; c < perPlane; ++c)
+                PutSample(bytes, size_t(x) * perPlane + c, s, SampleOf(s, x, y, planes == 1 ? c : p));
+        return bytes;
+    };
+    bool written = true;
+    if (s.Subsampling != 1) {
+        // Raw YCbCr blocks: only the layout matters here, not the colours.
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, s.Height);
+        std::vector<uint8_t> data(size_t(TIFFStripSize(tif)), 0x80);
+        written = TIFFWriteEncodedStrip(tif, 0, data.data(), tmsize_t(data.size())) >= 0;
+    } else if (s.Tile) {
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, s.Tile);
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, s.Tile);
+        const size_t tileRow = (size_t(s.Tile) * perPlane * s.Bits + 7) / 8;
+        for (uint16_t p = 0; p < planes; ++p)
+            for (uint32_t ty = 0; ty < s.Height; ty += s.Tile)
+                for (uint32_t tx = 0; tx < s.Width; tx += s.Tile) {
+                    std::vector<uint8_t> tile(tileRow * s.Tile, 0);
+                    for (uint32_t r = 0; r < s.Tile && ty + r < s.Height; ++r) {
+                        const std::vector<uint8_t> full = row(ty + r, p);
+                        const size_t from = size_t(tx) * perPlane * s.Bits / 8;
+                        std::copy(full.begin() + from, full.begin() + std::min(from + tileRow, rowBytes),
+                                  tile.begin() + r * tileRow);
+                    }
+                    written = written && TIFFWriteTile(tif, tile.data(), tx, ty, 0, p) >= 0;
+                }
+    } else {
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, s.RowsPerStrip);
+        for (uint16_t p = 0; p < planes; ++p)
+            for (uint32_t y = 0; y < s.Height; ++y) {
+                std::vector<uint8_t> bytes = row(y, p);
+                written = written && TIFFWriteScanline(tif, bytes.data(), y, p) >= 0;
+            }
+    }
+    TIFFClose(tif);
+    if (!written)
+        throw std::runtime_error("libtiff cannot write " + path);
+}
+
+// The first page of a TIFF in strips as libtiff decodes it: its size and
+// the value of every sample, channel by channel.
+struct TTiffSamples {
+    uint32_t Width = 0, Height = 0;
+    uint16_t Samples = 0;
+    std::vector<uint64_t> Values;  // (y * Width + x) * Samples + c
+
+    uint64_t At(uint32_t x, uint32_t y, uint32_t c) const { return Values[(size_t(y) * Width + x) * Samples + c]; }
+};
+
+inline TTiffSamples ReadTiffSamples(const std::string& path)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    if (!tif)
+        throw std::runtime_error("libtiff cannot open " + path);
+    TTiffSamples s;
+    uint16_t bits = 1, planar = PLANARCONFIG_CONTIG;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &s.Width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &s.Height);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &s.Samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    const bool apart = planar == PLANARCONFIG_SEPARATE;
+    s.Values.assign(size_t(s.Width) * s.Height * s.Samples, 0);
+    std::vector<uint8_t> line(size_t(TIFFScanlineSize(tif)));
+    bool read = !TIFFIsTiled(tif);
+    for (uint16_t p = 0; p < (apart ? s.Samples : 1); ++p)
+        for (uint32_t y = 0; read && y < s.Height; ++y) {
+            read = TIFFReadScanline(tif, line.data(), y, p) >= 0;
+            for (uint32_t x = 0; x < s.Width; ++x)
+                for (uint16_t c = 0; c < (apart ? 1 : s.Samples); ++c)
+                    s.Values[(size_t(y) * s.Width + x) * s.Samples + (apart ? p : c)] =
+                        GetSample(line.data(), size_t(x) * (apart ? 1 : s.Samples) + c, bits);
+        }
+    TIFFClose(tif);
+    if (!read)
+        throw std::runtime_error("libtiff cannot read the strips of " + path);
+    return s;
+}
+
+// Where the pixel (x, y) of a picture standing as it should comes from in
+// a w x h picture stored with Orientation tag, as the TIFF and EXIF
+// standards describe the tags.
+inline std::pair<uint32_t, uint32_t> StoredPixel(int tag, uint32_t w, uint32_t h, uint32_t x, uint32_t y)
+{
+    switch (tag) {
+    case 2: return {w - 1 - x, y};
+    case 3: return {w - 1 - x, h - 1 - y};
+    case 4: return {x, h - 1 - y};
+    case 5: return {y, x};
+    case 6: return {y, h - 1 - x};
+    case 7: return {w - 1 - y, h - 1 - x};
+    case 8: return {w - 1 - y, x};
+    default: return {x, y};
+    }
+}
+
+// Whether the samples are those of the picture of the spec, standing as
+// its Orientation tag says, then turned a quarter clockwise (right) or
+// counter-clockwise.
+inline ::testing::AssertionResult StandTurned(const TTiffSamples& got, const TTiffSpec& spec, bool right)
+{
+    const bool sideways = spec.Orientation >= 5;
+    const uint32_t standW = sideways ? spec.Height : spec.Width, standH = sideways ? spec.Width : spec.Height;
+    if (got.Width != standH || got.Height != standW || got.Samples != spec.Samples)
+        return ::testing::AssertionFailure() << "size " << got.Width << "x" << got.Height << "x" << got.Samples;
+    for (uint32_t y = 0; y < got.Height; ++y)
+        for (uint32_t x = 0; x < got.Width; ++x) {
+            // The standing picture's pixel that the turn brings here.
+            const uint32_t sx = right ? y : standW - 1 - y;
+            const uint32_t sy = right ? standH - 1 - x : x;
+            const auto [ox, oy] = StoredPixel(spec.Orientation, spec.Width, spec.Height, sx, sy);
+            for (uint16_t c = 0; c < spec.Samples; ++c)
+                if (got.At(x, y, c) != SampleOf(spec, ox, oy, c))
+                    return ::testing::AssertionFailure() << "sample " << c << " of pixel " << x << "," << y;
+        }
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace testsupport
