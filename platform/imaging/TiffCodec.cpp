@@ -32,7 +32,16 @@ TIPTCList ReadIPTC(TIFF* tif)
         return {};
     const TIFFField* field = TIFFFieldWithTag(tif, TIFFTAG_RICHTIFFIPTC);
     const int width = field ? TIFFDataWidth(TIFFFieldDataType(field)) : 1;
-    return ParseIIMDatasets(data, size_t(count) * size_t(width > 0 ? width : 1));
+    const size_t size = size_t(count) * size_t(width > 0 ? width : 1);
+    // libtiff hands out a tag stored as LONGs in the machine's byte order:
+    // in a file of the other byte order the datasets come with every four
+    // bytes reversed (their first byte, 0x1C, fourth).
+    if (TIFFIsByteSwapped(tif) && size >= 4 && size % 4 == 0 && data[0] != 0x1C && data[3] == 0x1C) {
+        std::vector<uint8_t> swapped(data, data + size);
+        TIFFSwabArrayOfLong(reinterpret_cast<uint32_t*>(swapped.data()), tmsize_t(size / 4));
+        return ParseIIMDatasets(swapped.data(), size);
+    }
+    return ParseIIMDatasets(data, size);
 }
 
 TPictureInfo ReadInfoOf(TIFF* tif)

@@ -15,9 +15,9 @@ TTiffFile::TTiffFile(const uint8_t* data, size_t size, const char* format)
         FailRead();
 }
 
-TTiffFile::TTiffFile(const char* format) : format_(format), writing_(true)
+TTiffFile::TTiffFile(const char* format, bool bigEndian) : format_(format), writing_(true)
 {
-    Open("w");
+    Open(bigEndian ? "wb" : "wl");
     if (!tif_)
         FailWrite();
 }

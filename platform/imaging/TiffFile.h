@@ -15,8 +15,9 @@ public:
     // Opens a TIFF held in memory for reading; raises a read error naming
     // the format when libtiff refuses it.
     TTiffFile(const uint8_t* data, size_t size, const char* format);
-    // Starts a TIFF in memory for writing.
-    explicit TTiffFile(const char* format);
+    // Starts a TIFF in memory for writing, little-endian or big-endian
+    // (most significant byte first).
+    explicit TTiffFile(const char* format, bool bigEndian = false);
     ~TTiffFile();
     TTiffFile(const TTiffFile&) = delete;
     TTiffFile& operator=(const TTiffFile&) = delete;
