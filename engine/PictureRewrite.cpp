@@ -2,6 +2,12 @@
 
 #include "PrjConst.h"
 #include "SysUtils.h"
+#include "TiffRewrite.h"
+
+bool RewritesAsStored(TImageFileType type, TRewritePurpose purpose)
+{
+    return type == TImageFileType::TIFF || (type == TImageFileType::PNG && purpose == TRewritePurpose::Turn);
+}
 
 std::string RewriteRefusal(const std::string& path, TImageFileType type, const TImageIO& io, TRewritePurpose purpose)
 {
@@ -25,5 +31,33 @@ std::string RewriteRefusal(const std::string& path, TImageFileType type, const T
         return turn ? STurnLosesInks(name) : SSaveInfoLosesInks(name);
     if (!writer.KeepsTransparencyOf(io.Bitmap()))
         return turn ? STurnLosesTransparency(name) : SSaveInfoLosesTransparency(name);
+    return {};
+}
+
+std::string StoredRewriteRefusal(const std::string& path, TImageFileType type, const std::vector<uint8_t>& bytes,
+                                 TRewritePurpose purpose)
+{
+    const std::string name = ExtractFileName(path);
+    // Search information goes into the first directory alone: every page
+    // and every sample stays as it is.
+    if (purpose == TRewritePurpose::SearchInfo)
+        return IsBigTiff(bytes.data(), bytes.size()) ? SSaveInfoBigTiff(name) : std::string();
+    // Only the first frame or page is turned.
+    const TPictureInfo info = CodecFor(type).ReadStoredInfo(bytes.data(), bytes.size());
+    if (info.Frames > 1)
+        return STurnLosesFrames(name, info.Frames, info.Frames - 1);
+    if (info.Pages > 1)
+        return STurnLosesPages(name, info.Pages, info.Pages - 1);
+    if (type != TImageFileType::TIFF)
+        return {};
+    const TTiffTurnCheck check = CheckTiffTurn(bytes.data(), bytes.size());
+    switch (check.Obstacle) {
+    case TTiffTurnObstacle::None: return {};
+    case TTiffTurnObstacle::BigTiff: return STurnBigTiff(name);
+    case TTiffTurnObstacle::JpegCompressed: return STurnReencodesJpeg(name);
+    case TTiffTurnObstacle::Compression: return STurnCompressionNotWritable(name, check.Compression);
+    case TTiffTurnObstacle::SubsampledColours: return STurnSubsampledColours(name);
+    case TTiffTurnObstacle::PixelBits: return STurnPixelBits(name, int(check.PixelBits));
+    }
     return {};
 }

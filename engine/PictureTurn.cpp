@@ -5,9 +5,11 @@
 #include "JpegTransform.h"
 #include "Orientation.h"
 #include "PictureRewrite.h"
+#include "PngRewrite.h"
 #include "PrjConst.h"
 #include "Rotate.h"
 #include "SysUtils.h"
+#include "TiffRewrite.h"
 
 namespace {
 
@@ -43,6 +45,21 @@ bool TurnPictureFile(const std::string& path, TTurnDirection direction, std::str
             return false;
         }
         WriteFileBytes(path, turned);
+        return true;
+    }
+    if (RewritesAsStored(type, TRewritePurpose::Turn)) {
+        // The samples turned as stored; every chunk or tag but the
+        // picture's structure stays as it was.
+        std::string why =
+            ReadingPictureFile(path, [&] { return StoredRewriteRefusal(path, type, bytes, TRewritePurpose::Turn); });
+        if (!why.empty()) {
+            if (leftBecause)
+                *leftBecause = std::move(why);
+            return false;
+        }
+        WriteFileBytes(path, ReadingPictureFile(path, [&] {
+                           return type == TImageFileType::PNG ? TurnedPng(bytes, turn) : TurnedTiff(bytes, turn);
+                       }));
         return true;
     }
     TBitmap bitmap;

@@ -16,11 +16,15 @@ enum class TTurnDirection {
 // incomplete block edge that cannot move is dropped, every marker stays as
 // it was except the EXIF Orientation, which becomes 1, and what follows
 // the picture (a motion photo's video, a camera's further pictures) stays
-// after it, their multi-picture index corrected. Any other picture is
-// decoded, turned and written again in its own format. A picture that its
-// format's writer could not store whole (RewriteRefusal), or at all, and a
-// JPEG whose index of further pictures cannot be corrected, are left as
-// they were: the answer is false, and leftBecause receives the line that
-// says why. The file is replaced only by a complete new one. Raises the
-// imaging layer's error when the file cannot be read, decoded or written.
+// after it, their multi-picture index corrected. A PNG and a TIFF have
+// their samples turned as stored (a TIFF from how its Orientation tag
+// stands it, written with Orientation 1), and every chunk or tag but the
+// picture's structure stays byte for byte. Any other picture is decoded,
+// turned and written again in its own format. A picture that cannot be
+// turned so without losing part of it (RewriteRefusal,
+// StoredRewriteRefusal), or at all, and a JPEG whose index of further
+// pictures cannot be corrected, are left as they were: the answer is
+// false, and leftBecause receives the line that says why. The file is
+// replaced only by a complete new one. Raises the imaging layer's error
+// when the file cannot be read, decoded or written.
 bool TurnPictureFile(const std::string& path, TTurnDirection direction, std::string* leftBecause = nullptr);

@@ -186,6 +186,46 @@ std::string SSaveInfoLosesInks(const std::string& name)
               Q(name));
 }
 
+std::string STurnReencodesJpeg(const std::string& name)
+{
+    return Translated(QT_TRANSLATE_NOOP("PrjConst",
+                                "%1 is JPEG-compressed; turning it would encode the picture anew and lose detail"),
+              Q(name));
+}
+
+std::string STurnCompressionNotWritable(const std::string& name, const std::string& compression)
+{
+    return Translated(QT_TRANSLATE_NOOP("PrjConst", "%1 is compressed as %2, which this program cannot write; "
+                                                    "turning it would change its compression"),
+              Q(name), Q(compression));
+}
+
+std::string STurnSubsampledColours(const std::string& name)
+{
+    return Translated(QT_TRANSLATE_NOOP("PrjConst", "%1 has subsampled YCbCr colours; turning it would resample them"),
+              Q(name));
+}
+
+std::string STurnPixelBits(const std::string& name, int bits)
+{
+    return Translated(QT_TRANSLATE_NOOP("PrjConst", "%1 stores its pixels in units of %2 bits, which this program "
+                                                    "cannot turn as stored"),
+              Q(name), QString::number(bits));
+}
+
+std::string STurnBigTiff(const std::string& name)
+{
+    return Translated(QT_TRANSLATE_NOOP("PrjConst", "%1 is a BigTIFF file, which this program cannot turn as stored"),
+              Q(name));
+}
+
+std::string SSaveInfoBigTiff(const std::string& name)
+{
+    return Translated(QT_TRANSLATE_NOOP("PrjConst",
+                                "%1 is a BigTIFF file, which this program cannot add search information to"),
+              Q(name));
+}
+
 std::string SLeftOutName(const std::string& name)
 {
     return Translated(QT_TRANSLATE_NOOP("PrjConst",

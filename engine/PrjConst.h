@@ -66,6 +66,16 @@ std::string SSaveInfoLosesPages(const std::string& name, int pages, int lost);
 std::string SSaveInfoLosesSampleBits(const std::string& name, int bits);
 std::string SSaveInfoLosesTransparency(const std::string& name);
 std::string SSaveInfoLosesInks(const std::string& name);
+// A TIFF whose picture cannot be turned as it is stored: compressed as
+// JPEG, or with a compression (%2: its name) that is not written here,
+// colours stored for blocks of pixels, pixels of a size that cannot be
+// moved (%2: their bits), or a BigTIFF, which is not rewritten here.
+std::string STurnReencodesJpeg(const std::string& name);
+std::string STurnCompressionNotWritable(const std::string& name, const std::string& compression);
+std::string STurnSubsampledColours(const std::string& name);
+std::string STurnPixelBits(const std::string& name, int bits);
+std::string STurnBigTiff(const std::string& name);
+std::string SSaveInfoBigTiff(const std::string& name);
 
 // The one message of an add that left files out: the heading, a line per
 // file that says why, and past twenty lines the number of the others.

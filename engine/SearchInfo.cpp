@@ -4,6 +4,7 @@
 #include "JpegMarkers.h"
 #include "PictureRewrite.h"
 #include "SysUtils.h"
+#include "TiffRewrite.h"
 
 namespace {
 
@@ -98,6 +99,24 @@ bool SaveSearchInfoToFile(const std::string& path, const std::string& name, cons
             return false;
         StoreSearchInfo(list, name, keywords, category);
         WriteFileBytes(path, ReadingPictureFile(path, [&] { return ReplaceJpegIPTC(bytes, list); }));
+        return true;
+    }
+    if (RewritesAsStored(type, TRewritePurpose::SearchInfo)) {
+        // Only the IPTC entry changes: the pixels are neither decoded nor
+        // encoded, and every page, sample and other tag stays.
+        TIPTCList list =
+            ReadingPictureFile(path, [&] { return CodecFor(type).ReadInfo(bytes.data(), bytes.size()).Meta.IPTC; });
+        if (blank)
+            return false;
+        std::string why = ReadingPictureFile(
+            path, [&] { return StoredRewriteRefusal(path, type, bytes, TRewritePurpose::SearchInfo); });
+        if (!why.empty()) {
+            if (leftBecause)
+                *leftBecause = std::move(why);
+            return false;
+        }
+        StoreSearchInfo(list, name, keywords, category);
+        WriteFileBytes(path, ReadingPictureFile(path, [&] { return TiffWithIPTC(bytes, list); }));
         return true;
     }
     TBitmap bitmap;

@@ -44,7 +44,8 @@ void ReadSearchInfo(const std::string& fileName, std::string& name, std::string&
 // Writes the edits' values into one picture file; returns whether the file
 // was written. Blank edits, all three, leave the file untouched. What the
 // file holds decides how, not its name: a JPEG keeps its compressed data
-// byte for byte (only its IPTC block changes); other formats are saved
+// byte for byte (only its IPTC block changes), and so does a TIFF (only its
+// IPTC entry changes; every page and tag stays); other formats are saved
 // again in their own format. A picture whose format
 // cannot be written here or cannot hold the information, or that its
 // writer could not store whole (RewriteRefusal), is left as it is:

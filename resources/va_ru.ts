@@ -372,6 +372,30 @@ Publishing has not started.</source>
         <source>%1 holds further pictures whose index is damaged; turning it would lose them</source>
         <translation>%1: индекс дополнительных изображений повреждён; при повороте они были бы потеряны</translation>
     </message>
+    <message>
+        <source>%1 is JPEG-compressed; turning it would encode the picture anew and lose detail</source>
+        <translation>%1 сжато по JPEG; при повороте изображение было бы закодировано заново с потерей деталей</translation>
+    </message>
+    <message>
+        <source>%1 is compressed as %2, which this program cannot write; turning it would change its compression</source>
+        <translation>%1 сжато методом %2, который эта программа не умеет записывать; при повороте сжатие изменилось бы</translation>
+    </message>
+    <message>
+        <source>%1 has subsampled YCbCr colours; turning it would resample them</source>
+        <translation>%1 хранит цвета YCbCr с прореживанием; при повороте цвета были бы пересчитаны</translation>
+    </message>
+    <message>
+        <source>%1 stores its pixels in units of %2 bits, which this program cannot turn as stored</source>
+        <translation>%1 хранит пиксели единицами по %2 бит; такие пиксели эта программа не умеет поворачивать в том виде, в каком они хранятся</translation>
+    </message>
+    <message>
+        <source>%1 is a BigTIFF file, which this program cannot turn as stored</source>
+        <translation>%1 — файл BigTIFF; эта программа не умеет поворачивать его в том виде, в каком он хранится</translation>
+    </message>
+    <message>
+        <source>%1 is a BigTIFF file, which this program cannot add search information to</source>
+        <translation>%1 — файл BigTIFF; эта программа не умеет добавлять в него информацию для поиска</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

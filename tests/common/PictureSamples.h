@@ -283,29 +283,27 @@ inline std::string TransparentPcx(int32_t w, int32_t h)
     return pcx;
 }
 
-// A picture that our writers cannot store whole, made at test time, with
-// the lines that say why a turn and a save of search information leave it
-// as it is.
+// A picture that a turn or a save of search information cannot rewrite
+// whole, made at test time, with the lines that say why each leaves it as
+// it is. An empty line: that rewrite keeps the picture whole and is made.
 struct TUnkeptPicture {
     std::string Path;
     std::string TurnLine;
     std::string SearchInfoLine;
 };
 
-// Animated GIF and PNG pictures of three frames and of two (the least that
-// a turn would lose a frame of), a TIFF of three pages, 16-bit PNG, TIFF
-// and PGM pictures, a CMYK TIFF and a partly transparent PCX (the PCX
-// writer keeps no transparency). The GIF and the TIFF pictures come from
-// ImageMagick and are left out when it is missing.
+// Every picture here is left as it is by a turn: animated GIF and PNG
+// pictures of three frames and of two (the least that a turn would lose a
+// frame of), a 16-bit PGM and a partly transparent PCX (their writers keep
+// 8 bits and no transparency), and TIFF pictures that cannot be turned as
+// stored: three pages, JPEG-compressed, a BigTIFF. The GIF, the PGM and the
+// PCX cannot hold search information either, nor can a BigTIFF be given it
+// here; the other TIFF pictures take it. The GIF and the TIFF pictures come
+// from ImageMagick and are left out when it is missing.
 inline std::vector<TUnkeptPicture> MakeUnkeptPictures(const std::string& folder)
 {
     const std::string keep = "; turning it would ";
-    const std::string save = "; saving its search information would ";
     std::vector<TUnkeptPicture> pictures;
-    const std::string png16 = folder + "/deep.png";
-    writeFile(png16, GradientPng(12, 8, 16));
-    pictures.push_back({png16, "deep.png has 16 bits per sample" + keep + "keep only 8",
-                        "deep.png: PNG pictures cannot hold search information"});
     const std::string apng = folder + "/moving.png";
     writeFile(apng, GradientPng(12, 8, 8, 3));
     pictures.push_back({apng, "moving.png has 3 frames" + keep + "lose 2 of them",
@@ -339,14 +337,13 @@ inline std::vector<TUnkeptPicture> MakeUnkeptPictures(const std::string& folder)
                         "twice.gif has 2 frames" + keep + "lose 1 of them",
                         "twice.gif: GIF pictures cannot hold search information"});
     pictures.push_back({magick({"-size", "12x8", "xc:red", "xc:lime", "xc:blue", "-depth", "8", folder + "/pages.tif"}),
-                        "pages.tif has 3 pages" + keep + "lose 2 of them",
-                        "pages.tif has 3 pages" + save + "lose 2 of them"});
-    pictures.push_back({magick({"-size", "12x8", "xc:red", "-colorspace", "CMYK", "-depth", "8", folder + "/inks.tif"}),
-                        "inks.tif has CMYK colours" + keep + "convert them to RGB",
-                        "inks.tif has CMYK colours" + save + "convert them to RGB"});
-    pictures.push_back({magick({"-size", "12x8", "gradient:red-blue", "-depth", "16", folder + "/deep.tif"}),
-                        "deep.tif has 16 bits per sample" + keep + "keep only 8",
-                        "deep.tif has 16 bits per sample" + save + "keep only 8"});
+                        "pages.tif has 3 pages" + keep + "lose 2 of them", ""});
+    pictures.push_back({magick({"-size", "32x16", "gradient:red-blue", "-compress", "JPEG", folder + "/photo.tif"}),
+                        "photo.tif is JPEG-compressed" + keep + "encode the picture anew and lose detail", ""});
+    const std::string big = folder + "/big.tif";
+    magick({"-size", "12x8", "gradient:red-blue", "-depth", "8", "TIFF64:" + big});
+    pictures.push_back({big, "big.tif is a BigTIFF file, which this program cannot turn as stored",
+                        "big.tif is a BigTIFF file, which this program cannot add search information to"});
     return pictures;
 }
 

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 
 #include "ImageIO.h"
 #include "PictureSamples.h"
 #include "PictureTurn.h"
+#include "StoredPictures.h"
 
 using namespace testsupport;
 
@@ -384,5 +386,115 @@ TEST(PictureTurn, AFileWhoseFurtherPicturesWouldBeLostIsLeftAsItWas)
             EXPECT_EQ(why, "camera.jpg holds further pictures whose index is damaged; turning it would lose them");
             EXPECT_TRUE(readFile(file) == m.Bytes);
         }
+    }
+}
+
+// A PNG or a TIFF from other programs is turned as stored: 16-bit samples,
+// alpha and extra channels turn with the colours, a TIFF from how its
+// Orientation tag stands it, and everything else the file holds (camera
+// data, GPS, XMP, the colour profile, texts, the resolution traded with the
+// sides) stays: exiftool sees the same tags but the picture's structure.
+TEST(PictureTurn, APngOrTiffIsTurnedWithAllItHolds)
+{
+    if (!haveProgram("convert") || !haveProgram("exiftool"))
+        GTEST_SKIP() << "ImageMagick or exiftool is not installed";
+    ScratchDir dir;
+    struct Row {
+        std::string name;
+        TTurnDirection direction;
+        std::vector<std::string> allowed;  // the tags that may change
+    };
+    const std::vector<std::string> png = {"PNG:ImageWidth", "PNG:ImageHeight", "PNG-pHYs:PixelsPerUnitX",
+                                          "PNG-pHYs:PixelsPerUnitY", "Composite:ImageSize"};
+    const std::vector<std::string> tiff = {"IFD0:ImageWidth", "IFD0:ImageHeight", "IFD0:StripOffsets",
+                                           "IFD0:StripByteCounts", "IFD0:RowsPerStrip", "IFD0:TileWidth",
+                                           "IFD0:TileLength", "IFD0:TileOffsets", "IFD0:TileByteCounts",
+                                           "IFD0:Orientation", "IFD0:XResolution", "IFD0:YResolution",
+                                           "Composite:ImageSize"};
+    const Row rows[] = {
+        {"rgb8.png", TTurnDirection::Left, png},
+        {"rgba16.png", TTurnDirection::Right, png},
+        {"rgb8.tif", TTurnDirection::Right, tiff},
+        {"rgba-extra16-tiles.tif", TTurnDirection::Left, tiff},
+        {"transposed.tif", TTurnDirection::Right, tiff},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string file = dir.file(row.name);
+        const bool right = row.direction == TTurnDirection::Right;
+        if (row.name == "rgb8.png" || row.name == "rgba16.png") {
+            RunPeer("convert", {"-size", "13x7", "gradient:red-blue", "-alpha", "set", "-channel", "A", "-fx", "i/w",
+                                "+channel", "-density", "300x150", "-units", "PixelsPerInch", "-depth",
+                                row.name == "rgb8.png" ? "8" : "16",
+                                (row.name == "rgb8.png" ? "PNG24:" : "PNG64:") + file});
+            RunPeer("exiftool", {"-q", "-q", "-overwrite_original", "-PNG:Title=Sea", "-XMP:Creator=Ann",
+                                 "-EXIF:Artist=Ann", file});
+        } else {
+            TTiffSpec spec;
+            spec.Compression = COMPRESSION_LZW;
+            if (row.name == "rgba-extra16-tiles.tif") {
+                spec.Bits = 16, spec.Samples = 5, spec.Extra = {EXTRASAMPLE_UNASSALPHA, EXTRASAMPLE_UNSPECIFIED};
+                spec.Tile = 16, spec.Orientation = 6;
+            }
+            if (row.name == "transposed.tif")
+                spec.Orientation = 5;
+            WriteTiff(file, spec);
+        }
+        AddCameraData(file);
+        const QJsonObject before = ExifToolAll(file);
+        const std::string shown = MagickSamples(file, {"-auto-orient", "-rotate", right ? "90" : "-90"});
+
+        std::string why;
+        ASSERT_TRUE(TurnPictureFile(file, row.direction, &why)) << why;
+        EXPECT_TRUE(MagickSamples(file) == shown);
+        const QJsonObject after = ExifToolAll(file);
+        for (const std::string& tag : Keys(ChangedTags(before, after)))
+            EXPECT_NE(std::find(row.allowed.begin(), row.allowed.end(), tag), row.allowed.end()) << tag << " changed";
+        for (const char* tag : {"IFD0:Make", "ExifIFD:ExposureTime", "GPS:GPSLatitude", "XMP-dc:Creator", "IFD0:Artist",
+                                "IFD0:Copyright", "ICC_Profile:ProfileCopyright"})
+            EXPECT_EQ(after.value(tag), before.value(tag)) << tag;
+        if (row.name.find(".tif") != std::string::npos)
+            EXPECT_EQ(JsonText(after, "IFD0:Orientation"), "Horizontal (normal)");
+    }
+}
+
+// What cannot be turned as stored is left byte for byte, with the line
+// that says what stands in the way: a compression not written here, YCbCr
+// colours stored for blocks of pixels, pixels of 12 bits. (A JPEG-
+// compressed TIFF and a BigTIFF are among MakeUnkeptPictures.)
+TEST(PictureTurn, ATiffThatCannotBeTurnedAsStoredIsLeftWithItsLine)
+{
+    ScratchDir dir;
+    struct Row {
+        std::string name;
+        std::function<void(TTiffSpec&)> change;
+        std::string line;
+    };
+    const Row rows[] = {
+        {"lzma.tif", [](TTiffSpec& s) { s.Compression = COMPRESSION_LZMA; },
+         "lzma.tif is compressed as LZMA, which this program cannot write; turning it would change its compression"},
+        {"ycbcr.tif",
+         [](TTiffSpec& s) {
+             s.Photometric = PHOTOMETRIC_YCBCR, s.Compression = COMPRESSION_NONE, s.Subsampling = 2;
+             s.Width = 16, s.Height = 8;
+         },
+         "ycbcr.tif has subsampled YCbCr colours; turning it would resample them"},
+        {"grey12.tif",
+         [](TTiffSpec& s) {
+             s.Bits = 12, s.Samples = 1, s.Photometric = PHOTOMETRIC_MINISBLACK, s.Compression = COMPRESSION_NONE;
+         },
+         "grey12.tif stores its pixels in units of 12 bits, which this program cannot turn as stored"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TTiffSpec spec;
+        row.change(spec);
+        const std::string file = dir.file(row.name);
+        WriteTiff(file, spec);
+        const std::string before = readFile(file);
+        std::string why;
+        EXPECT_FALSE(TurnPictureFile(file, TTurnDirection::Right, &why));
+        EXPECT_EQ(why, row.line);
+        EXPECT_EQ(readFile(file), before);
     }
 }

@@ -7,6 +7,7 @@
 #include "ImageIO.h"
 #include "PictureSamples.h"
 #include "SearchInfo.h"
+#include "StoredPictures.h"
 
 using namespace testsupport;
 
@@ -514,8 +515,9 @@ TEST(SearchInfo, OtherFormatsAreSavedWhereTheyCanHoldTheInformation)
     }
 }
 
-// A TIFF whose writer would lose pages or sample bits, and the pictures
-// that cannot hold the information, are left byte for byte.
+// The pictures that cannot hold the information, or cannot be given it
+// here, are left byte for byte; the TIFF pictures that a turn would
+// lose pages of or encode anew take it.
 TEST(SearchInfo, PicturesThatCannotBeWrittenWholeAreLeftAsTheyAre)
 {
     ScratchDir dir;
@@ -523,8 +525,14 @@ TEST(SearchInfo, PicturesThatCannotBeWrittenWholeAreLeftAsTheyAre)
         SCOPED_TRACE(picture.Path);
         const std::string before = readFile(picture.Path);
         std::string why;
-        EXPECT_FALSE(SaveSearchInfoToFile(picture.Path, "Name", "a", "b", &why));
+        const bool saved = SaveSearchInfoToFile(picture.Path, "Name", "a", "b", &why);
         EXPECT_EQ(why, picture.SearchInfoLine);
+        if (picture.SearchInfoLine.empty()) {
+            EXPECT_TRUE(saved);
+            EXPECT_EQ(ReadBack(picture.Path).Name, "Name");
+            continue;
+        }
+        EXPECT_FALSE(saved);
         EXPECT_EQ(readFile(picture.Path), before);
         // Blank edits are no save at all: nothing to say.
         why.clear();
@@ -598,4 +606,98 @@ TEST(SearchInfo, SavingKeepsTheFurtherPicturesWhereReadersFindThem)
     EXPECT_EQ(JsonText(ExifTool(file, {"-MPImage1:MPImageLength"}), "MPImageLength"),
               std::to_string(saved.size() - second.size()));
     EXPECT_EQ(ReadBack(file).Name, "A caption");
+}
+
+// A TIFF takes the information whatever its pages, depth, inks or
+// transparency: only its IPTC data changes. Every byte of the old file
+// stays where it was but the header's pointer to the first directory, so
+// pages, samples, camera data, GPS, XMP and the colour profile stay;
+// exiftool sees the same tags but the IPTC ones, and the datasets of other
+// programs stay among ours.
+TEST(SearchInfo, ATiffTakesTheInformationWithAllItHolds)
+{
+    if (!haveProgram("convert") || !haveProgram("exiftool"))
+        GTEST_SKIP() << "ImageMagick or exiftool is not installed";
+    ScratchDir dir;
+    struct Row {
+        std::string name;
+        std::vector<std::string> magick;  // how ImageMagick makes it
+    };
+    const Row rows[] = {
+        {"rgb8.tif", {"-size", "24x16", "gradient:red-blue", "-depth", "8", "-compress", "LZW"}},
+        {"deep.tif", {"-size", "24x16", "gradient:red-blue", "-depth", "16", "-endian", "MSB"}},
+        {"inks.tif", {"-size", "24x16", "gradient:red-blue", "-colorspace", "CMYK", "-depth", "8"}},
+        {"glass.tif",
+         {"-size", "24x16", "gradient:red-blue", "-alpha", "set", "-channel", "A", "-fx", "i/w", "+channel", "-depth",
+          "8", "-define", "tiff:alpha=unassociated"}},
+        {"pages.tif", {"-size", "24x16", "xc:red", "xc:lime", "xc:blue", "-depth", "8"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string file = dir.file(row.name);
+        std::vector<std::string> args = row.magick;
+        args.push_back(file);
+        RunPeer("convert", args);
+        AddCameraData(file);
+        RunPeer("exiftool", {"-q", "-overwrite_original", "-IPTC:ObjectName=Kept", "-IPTC:Keywords=old", file});
+        const std::string before = readFile(file);
+        const QJsonObject tags = ExifToolAll(file);
+
+        std::string why;
+        ASSERT_TRUE(SaveSearchInfoToFile(file, "Beach", "sea, sky", "Trip", &why)) << why;
+        const std::string after = readFile(file);
+        EXPECT_EQ(after.substr(0, 4), before.substr(0, 4));
+        EXPECT_TRUE(after.compare(8, before.size() - 8, before, 8) == 0);
+        const QJsonObject now = ExifToolAll(file);
+        for (const std::string& tag : Keys(ChangedTags(tags, now)))
+            EXPECT_TRUE(tag.rfind("IPTC:", 0) == 0 || tag == "File:CurrentIPTCDigest") << tag << " changed";
+        EXPECT_EQ(JsonText(now, "IPTC:ObjectName"), "Kept");
+        const TPeerView peer = ExifToolView(file);
+        EXPECT_EQ(peer.Name, "Beach");
+        EXPECT_EQ(peer.Keywords, QJsonArray({"sea", "sky"}));
+        EXPECT_EQ(peer.Category, "Trip");
+        const TSearchInfo back = ReadBack(file);
+        EXPECT_EQ(back.Name + "|" + back.Keywords + "|" + back.Category, "Beach|sea, sky|Trip");
+    }
+}
+
+// A Photoshop resource block (tag 34377) may hold IPTC datasets of its
+// own: it is left byte for byte, and the IPTC entry takes ours.
+TEST(SearchInfo, APhotoshopBlockInATiffIsLeftAsItIs)
+{
+    if (!haveProgram("exiftool"))
+        GTEST_SKIP() << "exiftool is not installed";
+    ScratchDir dir;
+    const auto resource = [](uint16_t id, const std::string& data) {
+        return "8BIM" + BigEndian(id, 2) + std::string(2, '\0') + BigEndian(uint32_t(data.size())) + data
+               + std::string(data.size() % 2, '\0');
+    };
+    const std::string iptc = "\x1C\x02\x78" + BigEndian(10, 2) + "PS caption";
+    TTiffSpec spec;
+    spec.Photoshop = resource(0x0404, iptc) + resource(0x040B, "http://example.org/");
+    const std::string file = dir.file("ps.tif");
+    WriteTiff(file, spec);
+    const auto block = [&] {
+        TIFF* tif = TIFFOpen(file.c_str(), "r");
+        uint32_t count = 0;
+        const char* data = nullptr;
+        std::string bytes;
+        if (tif && TIFFGetField(tif, TIFFTAG_PHOTOSHOP, &count, &data) && data)
+            bytes.assign(data, count);
+        if (tif)
+            TIFFClose(tif);
+        return bytes;
+    };
+    ASSERT_EQ(block(), spec.Photoshop);
+
+    ASSERT_TRUE(SaveSearchInfoToFile(file, "Beach", "sea", "Trip"));
+    EXPECT_EQ(block(), spec.Photoshop);
+    EXPECT_EQ(ReadBack(file).Name, "Beach");
+    // exiftool shows both sets, the block's as IPTC2, and takes the IPTC
+    // entry's where one name is asked for, as we do.
+    const QJsonObject all = ExifTool(file, {"-a", "-G1", "-IPTC:all", "-Photoshop:all"});
+    EXPECT_EQ(JsonText(all, "IPTC:Caption-Abstract"), "Beach");
+    EXPECT_EQ(JsonText(all, "IPTC2:Caption-Abstract"), "PS caption");
+    EXPECT_EQ(JsonText(all, "Photoshop:URL"), "http://example.org/");
+    EXPECT_EQ(JsonText(ExifTool(file, {"-Caption-Abstract"}), "Caption-Abstract"), "Beach");
 }
