@@ -124,7 +124,7 @@ inline std::vector<TPngChunkView> PngChunks(const std::string& png)
 
 // A TIFF written by libtiff, its samples made up from where they are, so
 // that every pixel, channel and bit can be told apart.
-struct TTiffSpec {
+struct TTiffRecipe {
     std::string Name;
     uint32_t Width = 37, Height = 21;
     uint16_t Bits = 8, Samples = 3;
@@ -148,7 +148,7 @@ struct TTiffSpec {
 
 // The value of channel c of the pixel (x, y): its bits as stored, in the
 // machine's byte order for samples of several bytes, as libtiff hands them.
-inline uint64_t SampleOf(const TTiffSpec& s, uint32_t x, uint32_t y, uint32_t c)
+inline uint64_t SampleOf(const TTiffRecipe& s, uint32_t x, uint32_t y, uint32_t c)
 {
     if (s.SampleFormat == SAMPLEFORMAT_IEEEFP && s.Bits == 32) {
         const float value = float(x) * 0.37f - float(y) * 1.9f + float(c);
@@ -165,7 +165,7 @@ inline uint64_t SampleOf(const TTiffSpec& s, uint32_t x, uint32_t y, uint32_t c)
 
 // Puts a value of bits bits at bit position bit of a packed row (first
 // pixel in the high bits), or of SampleBytes bytes in the machine's order.
-inline void PutSample(std::vector<uint8_t>& row, size_t index, const TTiffSpec& s, uint64_t value)
+inline void PutSample(std::vector<uint8_t>& row, size_t index, const TTiffRecipe& s, uint64_t value)
 {
     if (s.Bits < 8) {
         const size_t bit = index * s.Bits;
@@ -186,7 +186,7 @@ inline uint64_t GetSample(const uint8_t* row, size_t index, unsigned bits)
     return value;
 }
 
-inline void WriteTiff(const std::string& path, const TTiffSpec& s)
+inline void WriteTiff(const std::string& path, const TTiffRecipe& s)
 {
     TIFF* tif = TIFFOpen(path.c_str(), s.BigEndian ? "wb" : "wl");
     if (!tif)
@@ -320,23 +320,23 @@ inline std::pair<uint32_t, uint32_t> StoredPixel(int tag, uint32_t w, uint32_t h
     }
 }
 
-// Whether the samples are those of the picture of the spec, standing as
+// Whether the samples are those of the picture of the recipe, standing as
 // its Orientation tag says, then turned a quarter clockwise (right) or
 // counter-clockwise.
-inline ::testing::AssertionResult StandTurned(const TTiffSamples& got, const TTiffSpec& spec, bool right)
+inline ::testing::AssertionResult StandTurned(const TTiffSamples& got, const TTiffRecipe& recipe, bool right)
 {
-    const bool sideways = spec.Orientation >= 5;
-    const uint32_t standW = sideways ? spec.Height : spec.Width, standH = sideways ? spec.Width : spec.Height;
-    if (got.Width != standH || got.Height != standW || got.Samples != spec.Samples)
+    const bool sideways = recipe.Orientation >= 5;
+    const uint32_t standW = sideways ? recipe.Height : recipe.Width, standH = sideways ? recipe.Width : recipe.Height;
+    if (got.Width != standH || got.Height != standW || got.Samples != recipe.Samples)
         return ::testing::AssertionFailure() << "size " << got.Width << "x" << got.Height << "x" << got.Samples;
     for (uint32_t y = 0; y < got.Height; ++y)
         for (uint32_t x = 0; x < got.Width; ++x) {
             // The standing picture's pixel that the turn brings here.
             const uint32_t sx = right ? y : standW - 1 - y;
             const uint32_t sy = right ? standH - 1 - x : x;
-            const auto [ox, oy] = StoredPixel(spec.Orientation, spec.Width, spec.Height, sx, sy);
-            for (uint16_t c = 0; c < spec.Samples; ++c)
-                if (got.At(x, y, c) != SampleOf(spec, ox, oy, c))
+            const auto [ox, oy] = StoredPixel(recipe.Orientation, recipe.Width, recipe.Height, sx, sy);
+            for (uint16_t c = 0; c < recipe.Samples; ++c)
+                if (got.At(x, y, c) != SampleOf(recipe, ox, oy, c))
                     return ::testing::AssertionFailure() << "sample " << c << " of pixel " << x << "," << y;
         }
     return ::testing::AssertionSuccess();

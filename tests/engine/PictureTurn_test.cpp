@@ -430,15 +430,15 @@ TEST(PictureTurn, APngOrTiffIsTurnedWithAllItHolds)
             RunPeer("exiftool", {"-q", "-q", "-overwrite_original", "-PNG:Title=Sea", "-XMP:Creator=Ann",
                                  "-EXIF:Artist=Ann", file});
         } else {
-            TTiffSpec spec;
-            spec.Compression = COMPRESSION_LZW;
+            TTiffRecipe recipe;
+            recipe.Compression = COMPRESSION_LZW;
             if (row.name == "rgba-extra16-tiles.tif") {
-                spec.Bits = 16, spec.Samples = 5, spec.Extra = {EXTRASAMPLE_UNASSALPHA, EXTRASAMPLE_UNSPECIFIED};
-                spec.Tile = 16, spec.Orientation = 6;
+                recipe.Bits = 16, recipe.Samples = 5, recipe.Extra = {EXTRASAMPLE_UNASSALPHA, EXTRASAMPLE_UNSPECIFIED};
+                recipe.Tile = 16, recipe.Orientation = 6;
             }
             if (row.name == "transposed.tif")
-                spec.Orientation = 5;
-            WriteTiff(file, spec);
+                recipe.Orientation = 5;
+            WriteTiff(file, recipe);
         }
         AddCameraData(file);
         const QJsonObject before = ExifToolAll(file);
@@ -467,30 +467,30 @@ TEST(PictureTurn, ATiffThatCannotBeTurnedAsStoredIsLeftWithItsLine)
     ScratchDir dir;
     struct Row {
         std::string name;
-        std::function<void(TTiffSpec&)> change;
+        std::function<void(TTiffRecipe&)> change;
         std::string line;
     };
     const Row rows[] = {
-        {"lzma.tif", [](TTiffSpec& s) { s.Compression = COMPRESSION_LZMA; },
+        {"lzma.tif", [](TTiffRecipe& s) { s.Compression = COMPRESSION_LZMA; },
          "lzma.tif is compressed as LZMA, which this program cannot write; turning it would change its compression"},
         {"ycbcr.tif",
-         [](TTiffSpec& s) {
+         [](TTiffRecipe& s) {
              s.Photometric = PHOTOMETRIC_YCBCR, s.Compression = COMPRESSION_NONE, s.Subsampling = 2;
              s.Width = 16, s.Height = 8;
          },
          "ycbcr.tif has subsampled YCbCr colours; turning it would resample them"},
         {"grey12.tif",
-         [](TTiffSpec& s) {
+         [](TTiffRecipe& s) {
              s.Bits = 12, s.Samples = 1, s.Photometric = PHOTOMETRIC_MINISBLACK, s.Compression = COMPRESSION_NONE;
          },
          "grey12.tif stores its pixels in units of 12 bits, which this program cannot turn as stored"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        TTiffSpec spec;
-        row.change(spec);
+        TTiffRecipe recipe;
+        row.change(recipe);
         const std::string file = dir.file(row.name);
-        WriteTiff(file, spec);
+        WriteTiff(file, recipe);
         const std::string before = readFile(file);
         std::string why;
         EXPECT_FALSE(TurnPictureFile(file, TTurnDirection::Right, &why));

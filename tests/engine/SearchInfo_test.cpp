@@ -673,10 +673,10 @@ TEST(SearchInfo, APhotoshopBlockInATiffIsLeftAsItIs)
                + std::string(data.size() % 2, '\0');
     };
     const std::string iptc = "\x1C\x02\x78" + BigEndian(10, 2) + "PS caption";
-    TTiffSpec spec;
-    spec.Photoshop = resource(0x0404, iptc) + resource(0x040B, "http://example.org/");
+    TTiffRecipe recipe;
+    recipe.Photoshop = resource(0x0404, iptc) + resource(0x040B, "http://example.org/");
     const std::string file = dir.file("ps.tif");
-    WriteTiff(file, spec);
+    WriteTiff(file, recipe);
     const auto block = [&] {
         TIFF* tif = TIFFOpen(file.c_str(), "r");
         uint32_t count = 0;
@@ -688,10 +688,10 @@ TEST(SearchInfo, APhotoshopBlockInATiffIsLeftAsItIs)
             TIFFClose(tif);
         return bytes;
     };
-    ASSERT_EQ(block(), spec.Photoshop);
+    ASSERT_EQ(block(), recipe.Photoshop);
 
     ASSERT_TRUE(SaveSearchInfoToFile(file, "Beach", "sea", "Trip"));
-    EXPECT_EQ(block(), spec.Photoshop);
+    EXPECT_EQ(block(), recipe.Photoshop);
     EXPECT_EQ(ReadBack(file).Name, "Beach");
     // exiftool shows both sets, the block's as IPTC2, and takes the IPTC
     // entry's where one name is asked for, as we do.

@@ -95,54 +95,54 @@ const std::set<std::string> kStructureTags = {
     "IFD0:XResolution",    "IFD0:YResolution",   "Composite:ImageSize",
 };
 
-std::vector<TTiffSpec> Pictures()
+std::vector<TTiffRecipe> Pictures()
 {
-    std::vector<TTiffSpec> specs;
+    std::vector<TTiffRecipe> recipes;
     const auto add = [&](const std::string& name, auto change) {
-        TTiffSpec s;
+        TTiffRecipe s;
         s.Name = name;
         change(s);
-        specs.push_back(s);
+        recipes.push_back(s);
     };
-    add("rgb8-lzw-predictor", [](TTiffSpec& s) { s.Predictor = PREDICTOR_HORIZONTAL; });
-    add("rgb16-deflate-tiles-msb", [](TTiffSpec& s) {
+    add("rgb8-lzw-predictor", [](TTiffRecipe& s) { s.Predictor = PREDICTOR_HORIZONTAL; });
+    add("rgb16-deflate-tiles-msb", [](TTiffRecipe& s) {
         s.Bits = 16, s.Compression = COMPRESSION_ADOBE_DEFLATE, s.Predictor = PREDICTOR_HORIZONTAL, s.Tile = 16;
         s.BigEndian = true, s.Orientation = 6;
     });
     // Red, green, blue, alpha and a saved selection.
-    add("rgba-extra-none", [](TTiffSpec& s) {
+    add("rgba-extra-none", [](TTiffRecipe& s) {
         s.Samples = 5, s.Extra = {EXTRASAMPLE_UNASSALPHA, EXTRASAMPLE_UNSPECIFIED};
         s.Compression = COMPRESSION_NONE, s.Orientation = 5;
     });
-    add("rgba-extra16-planes-deflate", [](TTiffSpec& s) {
+    add("rgba-extra16-planes-deflate", [](TTiffRecipe& s) {
         s.Bits = 16, s.Samples = 5, s.Extra = {EXTRASAMPLE_UNASSALPHA, EXTRASAMPLE_UNSPECIFIED};
         s.Compression = COMPRESSION_DEFLATE, s.Planar = PLANARCONFIG_SEPARATE, s.Orientation = 6;
     });
-    add("rgb8-planes-packbits", [](TTiffSpec& s) {
+    add("rgb8-planes-packbits", [](TTiffRecipe& s) {
         s.Compression = COMPRESSION_PACKBITS, s.Planar = PLANARCONFIG_SEPARATE, s.Orientation = 6;
     });
-    add("cmyk8-lzw", [](TTiffSpec& s) { s.Samples = 4, s.Photometric = PHOTOMETRIC_SEPARATED; });
-    add("grey16-none-msb", [](TTiffSpec& s) {
+    add("cmyk8-lzw", [](TTiffRecipe& s) { s.Samples = 4, s.Photometric = PHOTOMETRIC_SEPARATED; });
+    add("grey16-none-msb", [](TTiffRecipe& s) {
         s.Bits = 16, s.Samples = 1, s.Photometric = PHOTOMETRIC_MINISBLACK, s.Compression = COMPRESSION_NONE;
         s.BigEndian = true, s.Orientation = 5;
     });
-    add("grey32-float-predictor", [](TTiffSpec& s) {
+    add("grey32-float-predictor", [](TTiffRecipe& s) {
         s.Bits = 32, s.Samples = 1, s.Photometric = PHOTOMETRIC_MINISBLACK, s.SampleFormat = SAMPLEFORMAT_IEEEFP;
         s.Compression = COMPRESSION_ADOBE_DEFLATE, s.Predictor = PREDICTOR_FLOATINGPOINT, s.Orientation = 6;
     });
-    add("palette4-none", [](TTiffSpec& s) {
+    add("palette4-none", [](TTiffRecipe& s) {
         s.Bits = 4, s.Samples = 1, s.Photometric = PHOTOMETRIC_PALETTE, s.Compression = COMPRESSION_NONE;
         s.Orientation = 6;
     });
-    add("bilevel-g4", [](TTiffSpec& s) {
+    add("bilevel-g4", [](TTiffRecipe& s) {
         s.Bits = 1, s.Samples = 1, s.Photometric = PHOTOMETRIC_MINISWHITE, s.Compression = COMPRESSION_CCITTFAX4;
         s.Orientation = 6;
     });
-    add("bilevel-g3-2d-lsb-tiles", [](TTiffSpec& s) {
+    add("bilevel-g3-2d-lsb-tiles", [](TTiffRecipe& s) {
         s.Bits = 1, s.Samples = 1, s.Photometric = PHOTOMETRIC_MINISBLACK, s.Compression = COMPRESSION_CCITTFAX3;
         s.FaxOptions = GROUP3OPT_2DENCODING, s.FillOrder = FILLORDER_LSB2MSB, s.Tile = 16, s.Orientation = 5;
     });
-    return specs;
+    return recipes;
 }
 
 } // namespace
@@ -150,19 +150,19 @@ std::vector<TTiffSpec> Pictures()
 TEST(TiffRewrite, TheSamplesAreTurnedAsStoredAndEveryOtherTagStays)
 {
     ScratchDir dir;
-    for (const TTiffSpec& spec : Pictures()) {
-        const std::string file = dir.file(spec.Name + ".tif");
-        WriteTiff(file, spec);
+    for (const TTiffRecipe& recipe : Pictures()) {
+        const std::string file = dir.file(recipe.Name + ".tif");
+        WriteTiff(file, recipe);
         AddCameraData(file);
         const std::string before = readFile(file);
         const QJsonObject tags = ExifToolAll(file);
         for (const bool right : {false, true}) {
-            SCOPED_TRACE(spec.Name + (right ? " right" : " left"));
+            SCOPED_TRACE(recipe.Name + (right ? " right" : " left"));
             const std::string turned = TurnedFile(dir, file, right);
-            EXPECT_TRUE(StandTurned(ReadTiffSamples(turned), spec, right));
+            EXPECT_TRUE(StandTurned(ReadTiffSamples(turned), recipe, right));
             // ImageMagick's float samples depend on its reading of the
             // range; the bilevel and palette ones show every bit.
-            if (spec.SampleFormat == SAMPLEFORMAT_UINT) {
+            if (recipe.SampleFormat == SAMPLEFORMAT_UINT) {
                 EXPECT_TRUE(MagickSamples(turned) == MagickSamples(file, {"-auto-orient", "-rotate", right ? "90" : "-90"}));
             }
             EXPECT_TRUE(KeptOutsideThePicture(before, readFile(turned), PictureLayout(file)));
@@ -172,9 +172,9 @@ TEST(TiffRewrite, TheSamplesAreTurnedAsStoredAndEveryOtherTagStays)
                 EXPECT_TRUE(kStructureTags.count(tag)) << tag << " changed";
             // The sides trade places unless the tag's own quarter turn and
             // this one make a half or a whole.
-            const bool traded = spec.Orientation < 5;
-            EXPECT_EQ(now.value("IFD0:ImageWidth").toInt(), int(traded ? spec.Height : spec.Width));
-            EXPECT_EQ(now.value("IFD0:ImageHeight").toInt(), int(traded ? spec.Width : spec.Height));
+            const bool traded = recipe.Orientation < 5;
+            EXPECT_EQ(now.value("IFD0:ImageWidth").toInt(), int(traded ? recipe.Height : recipe.Width));
+            EXPECT_EQ(now.value("IFD0:ImageHeight").toInt(), int(traded ? recipe.Width : recipe.Height));
             EXPECT_EQ(JsonText(now, "IFD0:Orientation"), "Horizontal (normal)");
             EXPECT_EQ(now.value("IFD0:XResolution").toInt(), traded ? 150 : 300);
             EXPECT_EQ(now.value("IFD0:YResolution").toInt(), traded ? 300 : 150);
@@ -216,10 +216,10 @@ TEST(TiffRewrite, TurningAgainAndAgainDoesNotPileUpPictures)
     ScratchDir dir;
     for (const uint16_t compression : {COMPRESSION_NONE, COMPRESSION_LZW}) {
         SCOPED_TRACE(compression);
-        TTiffSpec spec;
-        spec.Width = 300, spec.Height = 200, spec.Compression = compression, spec.RowsPerStrip = 16;
+        TTiffRecipe recipe;
+        recipe.Width = 300, recipe.Height = 200, recipe.Compression = compression, recipe.RowsPerStrip = 16;
         const std::string file = dir.file("again.tif");
-        WriteTiff(file, spec);
+        WriteTiff(file, recipe);
         AddCameraData(file);
         const std::string before = readFile(file);
         const TTiffSamples original = ReadTiffSamples(file);
@@ -268,10 +268,10 @@ TEST(TiffRewrite, SavingIptcDataChangesOnlyIt)
 {
     ScratchDir dir;
     std::vector<std::string> files;
-    for (const TTiffSpec& spec : Pictures())
-        if (spec.Name == "rgba-extra16-planes-deflate" || spec.Name == "cmyk8-lzw" || spec.Name == "grey16-none-msb") {
-            files.push_back(dir.file(spec.Name + ".tif"));
-            WriteTiff(files.back(), spec);
+    for (const TTiffRecipe& recipe : Pictures())
+        if (recipe.Name == "rgba-extra16-planes-deflate" || recipe.Name == "cmyk8-lzw" || recipe.Name == "grey16-none-msb") {
+            files.push_back(dir.file(recipe.Name + ".tif"));
+            WriteTiff(files.back(), recipe);
         }
     files.push_back(dir.file("pages.tif"));
     RunPeer("convert", {"-size", "12x8", "xc:red", "xc:lime", "xc:blue", "-depth", "8", files.back()});
@@ -316,31 +316,31 @@ TEST(TiffRewrite, WhatCannotBeTurnedAsStoredIsNamed)
     ScratchDir dir;
     struct Row {
         std::string name;
-        std::function<void(TTiffSpec&)> change;
+        std::function<void(TTiffRecipe&)> change;
         TTiffTurnObstacle obstacle;
         std::string detail;
     };
     const Row rows[] = {
-        {"jpeg", [](TTiffSpec& s) { s.Compression = COMPRESSION_JPEG, s.Width = 32, s.Height = 16, s.RowsPerStrip = 16; },
+        {"jpeg", [](TTiffRecipe& s) { s.Compression = COMPRESSION_JPEG, s.Width = 32, s.Height = 16, s.RowsPerStrip = 16; },
          TTiffTurnObstacle::JpegCompressed, ""},
-        {"lzma", [](TTiffSpec& s) { s.Compression = COMPRESSION_LZMA; }, TTiffTurnObstacle::Compression, "LZMA"},
-        {"zstd", [](TTiffSpec& s) { s.Compression = COMPRESSION_ZSTD; }, TTiffTurnObstacle::Compression, "ZSTD"},
-        {"ycbcr", [](TTiffSpec& s) {
+        {"lzma", [](TTiffRecipe& s) { s.Compression = COMPRESSION_LZMA; }, TTiffTurnObstacle::Compression, "LZMA"},
+        {"zstd", [](TTiffRecipe& s) { s.Compression = COMPRESSION_ZSTD; }, TTiffTurnObstacle::Compression, "ZSTD"},
+        {"ycbcr", [](TTiffRecipe& s) {
              s.Photometric = PHOTOMETRIC_YCBCR, s.Compression = COMPRESSION_NONE, s.Subsampling = 2;
              s.Width = 16, s.Height = 8;
          }, TTiffTurnObstacle::SubsampledColours, ""},
-        {"grey12", [](TTiffSpec& s) {
+        {"grey12", [](TTiffRecipe& s) {
              s.Bits = 12, s.Samples = 1, s.Photometric = PHOTOMETRIC_MINISBLACK, s.Compression = COMPRESSION_NONE;
          }, TTiffTurnObstacle::PixelBits, "12"},
-        {"rgb4", [](TTiffSpec& s) { s.Bits = 4, s.Compression = COMPRESSION_NONE; }, TTiffTurnObstacle::PixelBits, "12"},
-        {"fine", [](TTiffSpec&) {}, TTiffTurnObstacle::None, ""},
+        {"rgb4", [](TTiffRecipe& s) { s.Bits = 4, s.Compression = COMPRESSION_NONE; }, TTiffTurnObstacle::PixelBits, "12"},
+        {"fine", [](TTiffRecipe&) {}, TTiffTurnObstacle::None, ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        TTiffSpec spec;
-        row.change(spec);
+        TTiffRecipe recipe;
+        row.change(recipe);
         const std::string file = dir.file(row.name + ".tif");
-        WriteTiff(file, spec);
+        WriteTiff(file, recipe);
         const std::vector<uint8_t> bytes = Bytes(readFile(file));
         const TTiffTurnCheck check = CheckTiffTurn(bytes.data(), bytes.size());
         EXPECT_EQ(check.Obstacle, row.obstacle);
@@ -370,9 +370,9 @@ TEST(TiffRewrite, WhatCannotBeTurnedAsStoredIsNamed)
 TEST(TiffRewrite, ADamagedDirectoryIsAnError)
 {
     ScratchDir dir;
-    TTiffSpec spec;
+    TTiffRecipe recipe;
     const std::string file = dir.file("p.tif");
-    WriteTiff(file, spec);
+    WriteTiff(file, recipe);
     const std::string whole = readFile(file);
     std::string pointsPast = whole;
     pointsPast[4] = pointsPast[5] = pointsPast[6] = '\x7F';
