@@ -347,7 +347,10 @@ TSampleLayout SampleLayoutOf(TIFF* tif)
         TIFFGetField(tif, TIFFTAG_TILEWIDTH, &s.TileWidth);
         TIFFGetField(tif, TIFFTAG_TILELENGTH, &s.TileLength);
     } else {
+        // 0 is no count of rows: read as one strip, as libtiff does.
         s.RowsPerStrip = std::min(Field<uint32_t>(tif, TIFFTAG_ROWSPERSTRIP, s.Height), s.Height);
+        if (s.RowsPerStrip == 0)
+            s.RowsPerStrip = s.Height;
     }
     return s;
 }
@@ -389,7 +392,8 @@ TTiffTurnCheck CheckLayout(const TSampleLayout& s)
     } else if (!CanOrientPixelBits(s.PixelBits())
                || ((s.Compression == COMPRESSION_CCITTFAX3 || s.Compression == COMPRESSION_CCITTFAX4)
                    && s.PixelBits() != 1)
-               || (s.Tiled && (s.TileWidth == 0 || s.TileLength == 0))) {
+               || (s.Tiled
+                   && (s.TileWidth == 0 || s.TileLength == 0 || size_t(s.TileWidth) * s.PixelBits() % 8 != 0))) {
         check.Obstacle = TTiffTurnObstacle::PixelBits;
         check.PixelBits = s.PixelBits();
     }
@@ -423,8 +427,8 @@ std::vector<TPackedRows> ReadPlanes(const TTiffFile& file, const TSampleLayout& 
             }
             continue;
         }
-        // Tiles are at least 16 pixels wide, in steps of 16: a tile's
-        // columns start on a byte in a packed row.
+        // Tiles are 16 pixels wide or a multiple of it (CheckLayout takes
+        // no other width that would not start on a byte).
         const size_t tileRowBytes = (size_t(s.TileWidth) * s.PixelBits() + 7) / 8;
         std::vector<uint8_t> tile(tileRowBytes * s.TileLength);
         for (uint32_t y = 0; y < s.Height; y += s.TileLength)
@@ -643,8 +647,9 @@ std::vector<uint8_t> TurnedTiff(const std::vector<uint8_t>& tiff, TOrientation t
     const uint32_t width = planes[0].Width, height = planes[0].Height;
     const TEntry* oldWidth = FindEntry(entries, kImageWidth);
     const TEntry* oldHeight = FindEntry(entries, kImageLength);
-    SetEntry(entries, oldWidth && oldWidth->Type == kShort && width <= 0xFFFF ? appender.Short(kImageWidth, uint16_t(width))
-                                                                            : appender.Long(kImageWidth, width));
+    SetEntry(entries, oldWidth && oldWidth->Type == kShort && width <= 0xFFFF
+                          ? appender.Short(kImageWidth, uint16_t(width))
+                          : appender.Long(kImageWidth, width));
     SetEntry(entries, oldHeight && oldHeight->Type == kShort && height <= 0xFFFF
                           ? appender.Short(kImageLength, uint16_t(height))
                           : appender.Long(kImageLength, height));

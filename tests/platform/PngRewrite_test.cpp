@@ -61,7 +61,8 @@ struct TPngKind {
 const TPngKind kKinds[] = {
     {"rgb8", {}, "PNG24:", 8, 2},
     {"interlaced-rgb8", {"-interlace", "PNG"}, "PNG24:", 8, 2, true},
-    {"palette-trns", {"-alpha", "set", "-channel", "A", "-fx", "i==3 || j==5 ? 0 : 1", "+channel"}, "PNG8:", 8, 3, false, {"PLTE", "tRNS"}},
+    {"palette-trns", {"-alpha", "set", "-channel", "A", "-fx", "i==3 || j==5 ? 0 : 1", "+channel"}, "PNG8:", 8, 3,
+     false, {"PLTE", "tRNS"}},
     {"rgba16",
      {"(", "-size", "13x7", "gradient:", "-rotate", "90", "-resize", "13x7!", ")", "-alpha", "off", "-compose",
       "CopyOpacity", "-composite", "-depth", "16"},
@@ -97,7 +98,8 @@ TEST(PngRewrite, TheSamplesTurnAsStoredAndEveryOtherChunkStays)
         ASSERT_EQ(uint8_t(chunks[0].Data[8]), kind.BitDepth) << kind.Name;
         ASSERT_EQ(uint8_t(chunks[0].Data[9]), kind.ColourType) << kind.Name;
         ASSERT_EQ(chunks[0].Data[12] == 1, kind.Interlaced) << kind.Name;
-        std::vector<std::string> types = {"tEXt", "iTXt", "zTXt", "iCCP", "eXIf", "pHYs", "tIME", "gAMA", "prVt", "laTe"};
+        std::vector<std::string> types = {"tEXt", "iTXt", "zTXt", "iCCP", "eXIf",
+                                          "pHYs", "tIME", "gAMA", "prVt", "laTe"};
         types.insert(types.end(), kind.Chunks.begin(), kind.Chunks.end());
         for (const std::string& type : types)
             ASSERT_TRUE(std::any_of(chunks.begin(), chunks.end(), [&](const auto& c) { return c.Type == type; }))

@@ -163,7 +163,8 @@ TEST(TiffRewrite, TheSamplesAreTurnedAsStoredAndEveryOtherTagStays)
             // ImageMagick's float samples depend on its reading of the
             // range; the bilevel and palette ones show every bit.
             if (recipe.SampleFormat == SAMPLEFORMAT_UINT) {
-                EXPECT_TRUE(MagickSamples(turned) == MagickSamples(file, {"-auto-orient", "-rotate", right ? "90" : "-90"}));
+                EXPECT_TRUE(MagickSamples(turned)
+                            == MagickSamples(file, {"-auto-orient", "-rotate", right ? "90" : "-90"}));
             }
             EXPECT_TRUE(KeptOutsideThePicture(before, readFile(turned), PictureLayout(file)));
 
@@ -269,7 +270,8 @@ TEST(TiffRewrite, SavingIptcDataChangesOnlyIt)
     ScratchDir dir;
     std::vector<std::string> files;
     for (const TTiffRecipe& recipe : Pictures())
-        if (recipe.Name == "rgba-extra16-planes-deflate" || recipe.Name == "cmyk8-lzw" || recipe.Name == "grey16-none-msb") {
+        if (recipe.Name == "rgba-extra16-planes-deflate" || recipe.Name == "cmyk8-lzw"
+            || recipe.Name == "grey16-none-msb") {
             files.push_back(dir.file(recipe.Name + ".tif"));
             WriteTiff(files.back(), recipe);
         }
@@ -321,7 +323,8 @@ TEST(TiffRewrite, WhatCannotBeTurnedAsStoredIsNamed)
         std::string detail;
     };
     const Row rows[] = {
-        {"jpeg", [](TTiffRecipe& s) { s.Compression = COMPRESSION_JPEG, s.Width = 32, s.Height = 16, s.RowsPerStrip = 16; },
+        {"jpeg",
+         [](TTiffRecipe& s) { s.Compression = COMPRESSION_JPEG, s.Width = 32, s.Height = 16, s.RowsPerStrip = 16; },
          TTiffTurnObstacle::JpegCompressed, ""},
         {"lzma", [](TTiffRecipe& s) { s.Compression = COMPRESSION_LZMA; }, TTiffTurnObstacle::Compression, "LZMA"},
         {"zstd", [](TTiffRecipe& s) { s.Compression = COMPRESSION_ZSTD; }, TTiffTurnObstacle::Compression, "ZSTD"},
@@ -332,7 +335,8 @@ TEST(TiffRewrite, WhatCannotBeTurnedAsStoredIsNamed)
         {"grey12", [](TTiffRecipe& s) {
              s.Bits = 12, s.Samples = 1, s.Photometric = PHOTOMETRIC_MINISBLACK, s.Compression = COMPRESSION_NONE;
          }, TTiffTurnObstacle::PixelBits, "12"},
-        {"rgb4", [](TTiffRecipe& s) { s.Bits = 4, s.Compression = COMPRESSION_NONE; }, TTiffTurnObstacle::PixelBits, "12"},
+        {"rgb4", [](TTiffRecipe& s) { s.Bits = 4, s.Compression = COMPRESSION_NONE; }, TTiffTurnObstacle::PixelBits,
+         "12"},
         {"fine", [](TTiffRecipe&) {}, TTiffTurnObstacle::None, ""},
     };
     for (const Row& row : rows) {
