@@ -58,6 +58,8 @@ std::string StoredRewriteRefusal(const std::string& path, TImageFileType type, c
     case TTiffTurnObstacle::Compression: return STurnCompressionNotWritable(name, check.Compression);
     case TTiffTurnObstacle::SubsampledColours: return STurnSubsampledColours(name);
     case TTiffTurnObstacle::PixelBits: return STurnPixelBits(name, int(check.PixelBits));
+    case TTiffTurnObstacle::Layers: return STurnLeavesLayers(name);
+    case TTiffTurnObstacle::FurtherPictures: return STurnLeavesFurtherPictures(name);
     }
     return {};
 }

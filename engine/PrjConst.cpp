@@ -219,6 +219,19 @@ std::string STurnBigTiff(const std::string& name)
               Q(name));
 }
 
+std::string STurnLeavesLayers(const std::string& name)
+{
+    return Translated(QT_TRANSLATE_NOOP("PrjConst", "%1 holds Photoshop layers; turning it would leave them as they were"),
+              Q(name));
+}
+
+std::string STurnLeavesFurtherPictures(const std::string& name)
+{
+    return Translated(QT_TRANSLATE_NOOP("PrjConst", "%1 holds further pictures of it (previews or a raw picture); "
+                                                    "turning it would leave them as they were"),
+              Q(name));
+}
+
 std::string SSaveInfoBigTiff(const std::string& name)
 {
     return Translated(QT_TRANSLATE_NOOP("PrjConst",

@@ -75,6 +75,8 @@ std::string STurnCompressionNotWritable(const std::string& name, const std::stri
 std::string STurnSubsampledColours(const std::string& name);
 std::string STurnPixelBits(const std::string& name, int bits);
 std::string STurnBigTiff(const std::string& name);
+std::string STurnLeavesLayers(const std::string& name);
+std::string STurnLeavesFurtherPictures(const std::string& name);
 std::string SSaveInfoBigTiff(const std::string& name);
 
 // The one message of an add that left files out: the heading, a line per

@@ -396,6 +396,14 @@ Publishing has not started.</source>
         <source>%1 is a BigTIFF file, which this program cannot add search information to</source>
         <translation>%1 — файл BigTIFF; эта программа не умеет добавлять в него информацию для поиска</translation>
     </message>
+    <message>
+        <source>%1 holds Photoshop layers; turning it would leave them as they were</source>
+        <translation>%1 содержит слои Photoshop; при повороте они остались бы прежними</translation>
+    </message>
+    <message>
+        <source>%1 holds further pictures of it (previews or a raw picture); turning it would leave them as they were</source>
+        <translation>%1 содержит другие варианты изображения (эскизы или необработанный снимок); при повороте они остались бы прежними</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -600,16 +600,28 @@ TTiffTurnCheck CheckTiffTurn(const uint8_t* data, size_t size)
     TTiffFile file(data, size, kFormat);
     if (IsBigTiff(data, size))
         return {TTiffTurnObstacle::BigTiff, {}, 0};
-    return CheckLayout(SampleLayoutOf(file.Handle()));
+    // Other pictures of the same picture that a turn of the first page
+    // would leave standing as they were: Photoshop would open the unturned
+    // layers, a raw converter the unturned picture.
+    TIFF* tif = file.Handle();
+    uint32_t layerBytes = 0;
+    void* layers = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_IMAGESOURCEDATA, &layerBytes, &layers) && layerBytes > 0)
+        return {TTiffTurnObstacle::Layers, {}, 0};
+    uint16_t subDirectories = 0;
+    uint64_t* subOffsets = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_SUBIFD, &subDirectories, &subOffsets) && subDirectories > 0)
+        return {TTiffTurnObstacle::FurtherPictures, {}, 0};
+    return CheckLayout(SampleLayoutOf(tif));
 }
 
 std::vector<uint8_t> TurnedTiff(const std::vector<uint8_t>& tiff, TOrientation turn)
 {
     const TClassicTiff layout(tiff);
     const TTiffFile file(tiff.data(), tiff.size(), kFormat);
-    const TSampleLayout s = SampleLayoutOf(file.Handle());
-    if (CheckLayout(s).Obstacle != TTiffTurnObstacle::None)
+    if (CheckTiffTurn(tiff.data(), tiff.size()).Obstacle != TTiffTurnObstacle::None)
         throw WriteError(kFormat, "the picture cannot be turned as stored");
+    const TSampleLayout s = SampleLayoutOf(file.Handle());
     const TOrientation orientation = TOrientation::FromTag(s.Orientation).Then(turn);
     std::vector<TPackedRows> planes = ReadPlanes(file, s);
     for (TPackedRows& plane : planes)

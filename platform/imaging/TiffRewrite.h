@@ -26,6 +26,8 @@ enum class TTiffTurnObstacle {
     Compression,        // a compression not encoded here without loss
     SubsampledColours,  // YCbCr colours stored for blocks of pixels
     PixelBits,          // pixels of a size that cannot be moved as stored
+    Layers,             // Photoshop's layers, which would stay as they were
+    FurtherPictures,    // previews (or a raw file's picture) in sub-directories
 };
 
 struct TTiffTurnCheck {

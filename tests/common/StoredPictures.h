@@ -142,6 +142,8 @@ struct TTiffRecipe {
     int Orientation = 1;
     uint16_t Subsampling = 1;  // YCbCr colours stored for blocks of this side
     std::string Photoshop;     // a Photoshop resource block (tag 34377)
+    std::string Layers;        // Photoshop's layers (tag 37724)
+    bool Preview = false;      // a small preview in a sub-directory (tag 330)
 
     size_t SampleBytes() const { return Bits >= 8 ? Bits / 8 : 0; }
 };
@@ -218,6 +220,12 @@ inline void WriteTiff(const std::string& path, const TTiffRecipe& s)
         TIFFSetField(tif, TIFFTAG_YCBCRSUBSAMPLING, s.Subsampling, s.Subsampling);
     if (!s.Photoshop.empty())
         TIFFSetField(tif, TIFFTAG_PHOTOSHOP, uint32_t(s.Photoshop.size()), s.Photoshop.data());
+    if (!s.Layers.empty())
+        TIFFSetField(tif, TIFFTAG_IMAGESOURCEDATA, uint32_t(s.Layers.size()), s.Layers.data());
+    // libtiff writes the next directory as the sub-directory it reserves.
+    uint64_t previewAt = 0;
+    if (s.Preview)
+        TIFFSetField(tif, TIFFTAG_SUBIFD, uint16_t(1), &previewAt);
     const uint16_t planes = s.Planar == PLANARCONFIG_SEPARATE ? s.Samples : 1;
     const uint16_t perPlane = planes == 1 ? s.Samples : 1;
     const size_t rowBytes = (size_t(s.Width) * perPlane * s.Bits + 7) / 8;
@@ -257,6 +265,18 @@ inline void WriteTiff(const std::string& path, const TTiffRecipe& s)
                 std::vector<uint8_t> bytes = row(y, p);
                 written = written && TIFFWriteScanline(tif, bytes.data(), y, p) >= 0;
             }
+    }
+    if (s.Preview) {
+        written = written && TIFFWriteDirectory(tif);
+        TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_REDUCEDIMAGE);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(4));
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(2));
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(2));
+        const uint8_t grey[8] = {};
+        written = written && TIFFWriteEncodedStrip(tif, 0, const_cast<uint8_t*>(grey), 8) >= 0;
     }
     TIFFClose(tif);
     if (!written)

@@ -484,6 +484,13 @@ TEST(PictureTurn, ATiffThatCannotBeTurnedAsStoredIsLeftWithItsLine)
              s.Bits = 12, s.Samples = 1, s.Photometric = PHOTOMETRIC_MINISBLACK, s.Compression = COMPRESSION_NONE;
          },
          "grey12.tif stores its pixels in units of 12 bits, which this program cannot turn as stored"},
+        // Photoshop would open the layers, unturned, and a raw converter
+        // the picture in the sub-directory.
+        {"layers.tif", [](TTiffRecipe& s) { s.Layers = "Adobe Photoshop Document Data Block" + std::string(40, '\0'); },
+         "layers.tif holds Photoshop layers; turning it would leave them as they were"},
+        {"preview.tif", [](TTiffRecipe& s) { s.Preview = true; },
+         "preview.tif holds further pictures of it (previews or a raw picture); turning it would leave them as they "
+         "were"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -337,6 +337,9 @@ TEST(TiffRewrite, WhatCannotBeTurnedAsStoredIsNamed)
          }, TTiffTurnObstacle::PixelBits, "12"},
         {"rgb4", [](TTiffRecipe& s) { s.Bits = 4, s.Compression = COMPRESSION_NONE; }, TTiffTurnObstacle::PixelBits,
          "12"},
+        {"layers", [](TTiffRecipe& s) { s.Layers = "Adobe Photoshop Document Data Block" + std::string(40, '\0'); },
+         TTiffTurnObstacle::Layers, ""},
+        {"preview", [](TTiffRecipe& s) { s.Preview = true; }, TTiffTurnObstacle::FurtherPictures, ""},
         {"fine", [](TTiffRecipe&) {}, TTiffTurnObstacle::None, ""},
     };
     for (const Row& row : rows) {
