@@ -11,51 +11,12 @@
 #include <cstring>
 
 #include "CodecUtils.h"
+#include "PngIO.h"
 
 namespace {
 
 constexpr const char* kFormat = "PNG";
 
-struct TPngIO {
-    const uint8_t* Data = nullptr;
-    size_t Size = 0;
-    size_t Pos = 0;
-    std::vector<uint8_t>* Out = nullptr;
-    char Message[256] = "damaged data";
-};
-
-void OnError(png_structp png, png_const_charp message)
-{
-    auto* io = static_cast<TPngIO*>(png_get_error_ptr(png));
-    std::snprintf(io->Message, sizeof io->Message, "%s", message);
-    png_longjmp(png, 1);
-}
-
-void OnWarning(png_structp, png_const_charp) {}
-
-void ReadBytes(png_structp png, png_bytep dst, size_t count)
-{
-    auto* io = static_cast<TPngIO*>(png_get_io_ptr(png));
-    if (count > io->Size - io->Pos)
-        png_error(png, "data truncated");
-    std::memcpy(dst, io->Data + io->Pos, count);
-    io->Pos += count;
-}
-
-void WriteBytes(png_structp png, png_bytep src, size_t count)
-{
-    auto* io = static_cast<TPngIO*>(png_get_io_ptr(png));
-    bool stored = true;
-    try {
-        io->Out->insert(io->Out->end(), src, src + count);
-    } catch (...) {
-        stored = false;
-    }
-    if (!stored)
-        png_error(png, "out of memory");
-}
-
-void FlushNothing(png_structp) {}
 
 bool ReadHeader(png_structp png, png_infop info)
 {
@@ -144,20 +105,6 @@ int32_t AnimationFrames(const uint8_t* data, size_t size)
     return int32_t(std::min<int64_t>(frames + (pictureIsFrame ? 0 : 1), INT32_MAX));
 }
 
-// libpng's structures, freed however the decoder or encoder that holds
-// them ends (also when its constructor throws).
-struct TPngReadStructs {
-    png_structp Png = nullptr;
-    png_infop Info = nullptr;
-    ~TPngReadStructs() { png_destroy_read_struct(&Png, Info ? &Info : nullptr, nullptr); }
-};
-
-struct TPngWriteStructs {
-    png_structp Png = nullptr;
-    png_infop Info = nullptr;
-    ~TPngWriteStructs() { png_destroy_write_struct(&Png, Info ? &Info : nullptr); }
-};
-
 class TPngDecoder {
 public:
     TPngDecoder(const uint8_t* data, size_t size)
@@ -166,14 +113,6 @@ public:
             throw ReadError(kFormat, "not a PNG file");
         io_.Data = data;
         io_.Size = size;
-        s_.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &io_, OnError, OnWarning);
-        if (s_.Png)
-            s_.Info = png_create_info_struct(s_.Png);
-        if (!s_.Png || !s_.Info)
-            throw ReadError(kFormat, "out of memory");
-        png_ = s_.Png;
-        info_ = s_.Info;
-        png_set_read_fn(png_, &io_, ReadBytes);
         if (!ReadHeader(png_, info_))
             Fail();
     }
@@ -212,25 +151,14 @@ private:
     [[noreturn]] void Fail() const { throw ReadError(kFormat, io_.Message); }
 
     TPngIO io_;
-    TPngReadStructs s_;
-    png_structp png_ = nullptr;
-    png_infop info_ = nullptr;
+    TPngReadStructs s_{io_, kFormat};
+    png_structp png_ = s_.Png;
+    png_infop info_ = s_.Info;
 };
 
 class TPngEncoder {
 public:
-    TPngEncoder()
-    {
-        io_.Out = &out_;
-        s_.Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &io_, OnError, OnWarning);
-        if (s_.Png)
-            s_.Info = png_create_info_struct(s_.Png);
-        if (!s_.Png || !s_.Info)
-            throw WriteError(kFormat, "out of memory");
-        png_ = s_.Png;
-        info_ = s_.Info;
-        png_set_write_fn(png_, &io_, WriteBytes, FlushNothing);
-    }
+    TPngEncoder() { io_.Out = &out_; }
     TPngEncoder(const TPngEncoder&) = delete;
     TPngEncoder& operator=(const TPngEncoder&) = delete;
 
@@ -247,9 +175,9 @@ public:
 private:
     TPngIO io_;
     std::vector<uint8_t> out_;
-    TPngWriteStructs s_;
-    png_structp png_ = nullptr;
-    png_infop info_ = nullptr;
+    TPngWriteStructs s_{io_, kFormat};
+    png_structp png_ = s_.Png;
+    png_infop info_ = s_.Info;
 };
 
 class TPngCodec : public TImageCodec {

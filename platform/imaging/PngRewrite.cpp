@@ -14,6 +14,7 @@
 
 #include "CodecUtils.h"
 #include "PackedRows.h"
+#include "PngIO.h"
 
 namespace {
 
@@ -74,46 +75,6 @@ void AppendChunk(std::vector<uint8_t>& out, const char* type, const uint8_t* dat
     PutBigU32(out, uint32_t(crc32(0, out.data() + typeAt, uInt(length + 4))));
 }
 
-struct TPngIO {
-    const uint8_t* Data = nullptr;
-    size_t Size = 0;
-    size_t Pos = 0;
-    std::vector<uint8_t>* Out = nullptr;
-    char Message[256] = "damaged data";
-};
-
-void OnError(png_structp png, png_const_charp message)
-{
-    auto* io = static_cast<TPngIO*>(png_get_error_ptr(png));
-    std::snprintf(io->Message, sizeof io->Message, "%s", message);
-    png_longjmp(png, 1);
-}
-
-void OnWarning(png_structp, png_const_charp) {}
-
-void ReadBytes(png_structp png, png_bytep dst, size_t count)
-{
-    auto* io = static_cast<TPngIO*>(png_get_io_ptr(png));
-    if (count > io->Size - io->Pos)
-        png_error(png, "data truncated");
-    std::memcpy(dst, io->Data + io->Pos, count);
-    io->Pos += count;
-}
-
-void WriteBytes(png_structp png, png_bytep src, size_t count)
-{
-    auto* io = static_cast<TPngIO*>(png_get_io_ptr(png));
-    bool stored = true;
-    try {
-        io->Out->insert(io->Out->end(), src, src + count);
-    } catch (...) {
-        stored = false;
-    }
-    if (!stored)
-        png_error(png, "out of memory");
-}
-
-void FlushNothing(png_structp) {}
 
 // The picture's header and palette. Ancillary chunks are left to us: libpng
 // is told to pass over every one but tRNS, so none of them can stop the
@@ -176,18 +137,6 @@ bool WriteRows(png_structp png, png_infop info, const THeader& header, png_bytep
     return true;
 }
 
-struct TReadStructs {
-    png_structp Png = nullptr;
-    png_infop Info = nullptr;
-    ~TReadStructs() { png_destroy_read_struct(&Png, Info ? &Info : nullptr, nullptr); }
-};
-
-struct TWriteStructs {
-    png_structp Png = nullptr;
-    png_infop Info = nullptr;
-    ~TWriteStructs() { png_destroy_write_struct(&Png, Info ? &Info : nullptr); }
-};
-
 std::vector<png_bytep> RowPointers(TPackedRows& rows)
 {
     std::vector<png_bytep> pointers(rows.Height);
@@ -201,13 +150,7 @@ TPackedRows DecodeRows(const std::vector<uint8_t>& png, size_t compressedBytes, 
     TPngIO io;
     io.Data = png.data();
     io.Size = png.size();
-    TReadStructs s;
-    s.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &io, OnError, OnWarning);
-    if (s.Png)
-        s.Info = png_create_info_struct(s.Png);
-    if (!s.Png || !s.Info)
-        throw ReadError(kFormat, "out of memory");
-    png_set_read_fn(s.Png, &io, ReadBytes);
+    TPngReadStructs s(io, kFormat);
     if (!ReadHeader(s.Png, s.Info, header))
         throw ReadError(kFormat, io.Message);
     TPackedRows rows;
@@ -235,13 +178,7 @@ std::vector<uint8_t> EncodeRows(TPackedRows& rows, THeader header)
     std::vector<uint8_t> out;
     TPngIO io;
     io.Out = &out;
-    TWriteStructs s;
-    s.Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &io, OnError, OnWarning);
-    if (s.Png)
-        s.Info = png_create_info_struct(s.Png);
-    if (!s.Png || !s.Info)
-        throw WriteError(kFormat, "out of memory");
-    png_set_write_fn(s.Png, &io, WriteBytes, FlushNothing);
+    TPngWriteStructs s(io, kFormat);
     std::vector<png_bytep> pointers = RowPointers(rows);
     if (!WriteRows(s.Png, s.Info, header, pointers.data()))
         throw WriteError(kFormat, io.Message);

@@ -13,15 +13,6 @@ namespace {
 
 constexpr const char* kFormat = "TIFF";
 
-template <typename T>
-T Field(TIFF* tif, ttag_t tag, T fallback)
-{
-    T value = fallback;
-    if (!TIFFGetFieldDefaulted(tif, tag, &value))
-        return fallback;
-    return value;
-}
-
 // Photoshop writes the IPTC tag as LONGs, libtiff and others as bytes; the
 // element width of the tag as read says how to count it.
 TIPTCList ReadIPTC(TIFF* tif)
@@ -53,12 +44,12 @@ TPictureInfo ReadInfoOf(TIFF* tif)
     CheckDeclaredSize(kFormat, width, height);
     info.Width = int32_t(width);
     info.Height = int32_t(height);
-    const uint16_t sampleBits = Field<uint16_t>(tif, TIFFTAG_BITSPERSAMPLE, 1);
-    info.BitDepth = sampleBits * Field<uint16_t>(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    const uint16_t sampleBits = TiffField<uint16_t>(tif, TIFFTAG_BITSPERSAMPLE, 1);
+    info.BitDepth = sampleBits * TiffField<uint16_t>(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
     info.SampleBits = sampleBits;
-    info.Cmyk = Field<uint16_t>(tif, TIFFTAG_PHOTOMETRIC, 0) == PHOTOMETRIC_SEPARATED;
+    info.Cmyk = TiffField<uint16_t>(tif, TIFFTAG_PHOTOMETRIC, 0) == PHOTOMETRIC_SEPARATED;
     info.Pages = int32_t(std::max<tdir_t>(TIFFNumberOfDirectories(tif), 1));
-    info.Orientation = Field<uint16_t>(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    info.Orientation = TiffField<uint16_t>(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
     info.Meta.IPTC = ReadIPTC(tif);
     return info;
 }
@@ -89,11 +80,11 @@ void Unpremultiply(TBitmap& bitmap)
 // unassociated alpha exact; libtiff's RGBA interface would premultiply it.
 bool ReadsAsStored(TIFF* tif)
 {
-    const uint16_t photometric = Field<uint16_t>(tif, TIFFTAG_PHOTOMETRIC, 0xFFFF);
-    const uint16_t samples = Field<uint16_t>(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    const uint16_t photometric = TiffField<uint16_t>(tif, TIFFTAG_PHOTOMETRIC, 0xFFFF);
+    const uint16_t samples = TiffField<uint16_t>(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
     const uint16_t colours = photometric == PHOTOMETRIC_RGB ? 3 : 1;
-    return !TIFFIsTiled(tif) && Field<uint16_t>(tif, TIFFTAG_BITSPERSAMPLE, 1) == 8
-           && Field<uint16_t>(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) == PLANARCONFIG_CONTIG
+    return !TIFFIsTiled(tif) && TiffField<uint16_t>(tif, TIFFTAG_BITSPERSAMPLE, 1) == 8
+           && TiffField<uint16_t>(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) == PLANARCONFIG_CONTIG
            && (photometric == PHOTOMETRIC_RGB || photometric == PHOTOMETRIC_MINISBLACK) && samples >= colours
            && samples <= colours + 1;
 }
@@ -101,8 +92,8 @@ bool ReadsAsStored(TIFF* tif)
 void DecodeAsStored(const TTiffFile& file, TBitmap& bitmap, bool alpha)
 {
     TIFF* tif = file.Handle();
-    const size_t samples = Field<uint16_t>(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    const bool grey = Field<uint16_t>(tif, TIFFTAG_PHOTOMETRIC, 0) == PHOTOMETRIC_MINISBLACK;
+    const size_t samples = TiffField<uint16_t>(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    const bool grey = TiffField<uint16_t>(tif, TIFFTAG_PHOTOMETRIC, 0) == PHOTOMETRIC_MINISBLACK;
     const tmsize_t lineSize = TIFFScanlineSize(tif);
     if (lineSize < tmsize_t(size_t(bitmap.Width) * samples))
         file.FailRead();

@@ -10,6 +10,17 @@
 #include <string>
 #include <vector>
 
+// A field of the current directory, or its default, or fallback when
+// libtiff has neither.
+template <typename T>
+T TiffField(TIFF* tif, ttag_t tag, T fallback)
+{
+    T value = fallback;
+    if (!TIFFGetFieldDefaulted(tif, tag, &value))
+        return fallback;
+    return value;
+}
+
 class TTiffFile {
 public:
     // Opens a TIFF held in memory for reading; raises a read error naming

@@ -284,15 +284,6 @@ private:
     bool big_;
 };
 
-template <typename T>
-T Field(TIFF* tif, ttag_t tag, T fallback)
-{
-    T value = fallback;
-    if (!TIFFGetFieldDefaulted(tif, tag, &value))
-        return fallback;
-    return value;
-}
-
 // How the first page stores its samples, as libtiff reads it.
 struct TSampleLayout {
     uint32_t Width = 0, Height = 0;
@@ -322,20 +313,20 @@ TSampleLayout SampleLayoutOf(TIFF* tif)
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &s.Width);
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &s.Height);
     CheckDeclaredSize(kFormat, s.Width, s.Height);
-    s.BitsPerSample = Field<uint16_t>(tif, TIFFTAG_BITSPERSAMPLE, 1);
-    s.SamplesPerPixel = Field<uint16_t>(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    s.Planar = Field<uint16_t>(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    s.Photometric = Field<uint16_t>(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-    s.Compression = Field<uint16_t>(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    s.BitsPerSample = TiffField<uint16_t>(tif, TIFFTAG_BITSPERSAMPLE, 1);
+    s.SamplesPerPixel = TiffField<uint16_t>(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    s.Planar = TiffField<uint16_t>(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    s.Photometric = TiffField<uint16_t>(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    s.Compression = TiffField<uint16_t>(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
     if (PredictorApplies(s.Compression))
-        s.Predictor = Field<uint16_t>(tif, TIFFTAG_PREDICTOR, PREDICTOR_NONE);
-    s.FillOrder = Field<uint16_t>(tif, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
-    s.SampleFormat = Field<uint16_t>(tif, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT);
-    s.Orientation = Field<uint16_t>(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+        s.Predictor = TiffField<uint16_t>(tif, TIFFTAG_PREDICTOR, PREDICTOR_NONE);
+    s.FillOrder = TiffField<uint16_t>(tif, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
+    s.SampleFormat = TiffField<uint16_t>(tif, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT);
+    s.Orientation = TiffField<uint16_t>(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
     if (s.Compression == COMPRESSION_CCITTFAX3)
-        s.FaxOptions = Field<uint32_t>(tif, TIFFTAG_GROUP3OPTIONS, 0);
+        s.FaxOptions = TiffField<uint32_t>(tif, TIFFTAG_GROUP3OPTIONS, 0);
     if (s.Compression == COMPRESSION_CCITTFAX4)
-        s.FaxOptions = Field<uint32_t>(tif, TIFFTAG_GROUP4OPTIONS, 0);
+        s.FaxOptions = TiffField<uint32_t>(tif, TIFFTAG_GROUP4OPTIONS, 0);
     uint16_t extraCount = 0;
     uint16_t* extra = nullptr;
     if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) && extra)
@@ -348,7 +339,7 @@ TSampleLayout SampleLayoutOf(TIFF* tif)
         TIFFGetField(tif, TIFFTAG_TILELENGTH, &s.TileLength);
     } else {
         // 0 is no count of rows: read as one strip, as libtiff does.
-        s.RowsPerStrip = std::min(Field<uint32_t>(tif, TIFFTAG_ROWSPERSTRIP, s.Height), s.Height);
+        s.RowsPerStrip = std::min(TiffField<uint32_t>(tif, TIFFTAG_ROWSPERSTRIP, s.Height), s.Height);
         if (s.RowsPerStrip == 0)
             s.RowsPerStrip = s.Height;
     }
@@ -502,7 +493,7 @@ TStrips EncodeStrips(const TSampleLayout& s, const std::vector<TPackedRows>& pla
     TTiffFile back(encoded.data(), encoded.size(), kFormat);
     TIFF* tif = back.Handle();
     TStrips strips;
-    strips.RowsPerStrip = std::min(Field<uint32_t>(tif, TIFFTAG_ROWSPERSTRIP, height), height);
+    strips.RowsPerStrip = std::min(TiffField<uint32_t>(tif, TIFFTAG_ROWSPERSTRIP, height), height);
     for (uint32_t i = 0; i < TIFFNumberOfStrips(tif); ++i) {
         const uint64_t at = TIFFGetStrileOffset(tif, i), size = TIFFGetStrileByteCount(tif, i);
         if (at > encoded.size() || size > encoded.size() - at)
