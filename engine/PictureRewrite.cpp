@@ -1,6 +1,7 @@
 #include "PictureRewrite.h"
 
 #include "PrjConst.h"
+#include "RewriteProof.h"
 #include "SysUtils.h"
 #include "TiffRewrite.h"
 
@@ -62,4 +63,29 @@ std::string StoredRewriteRefusal(const std::string& path, TImageFileType type, c
     case TTiffTurnObstacle::FurtherPictures: return STurnLeavesFurtherPictures(name);
     }
     return {};
+}
+
+std::function<void(std::vector<uint8_t>&)>& RewriteTamperForTesting()
+{
+    static std::function<void(std::vector<uint8_t>&)> tamper;
+    return tamper;
+}
+
+bool ReplaceWithProvenRewrite(const std::string& path, std::vector<uint8_t> rewritten, const TRewriteProof& prove,
+                              TRewritePurpose purpose, std::string* leftBecause)
+{
+    if (const auto& tamper = RewriteTamperForTesting())
+        tamper(rewritten);
+    try {
+        prove(rewritten);
+    } catch (const EImageError&) {
+        // What differs is a fault of the writer, not of the picture: the
+        // user learns that the file was kept, and it is.
+        if (leftBecause)
+            *leftBecause = purpose == TRewritePurpose::Turn ? STurnNotWrittenWhole(ExtractFileName(path))
+                                                            : SSaveInfoNotWrittenWhole(ExtractFileName(path));
+        return false;
+    }
+    WriteFileBytes(path, rewritten);
+    return true;
 }

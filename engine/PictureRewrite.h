@@ -9,6 +9,7 @@
 // anything is written.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,3 +36,22 @@ std::string RewriteRefusal(const std::string& path, TImageFileType type, const T
 // EImageError when the picture cannot be read.
 std::string StoredRewriteRefusal(const std::string& path, TImageFileType type, const std::vector<uint8_t>& bytes,
                                  TRewritePurpose purpose);
+
+// Checks a rewrite's result against what the rewrite meant (its samples,
+// what it was to keep), reading it back with the program's own readers;
+// raises EImageError (ERewriteUnproven) when it is not what was meant.
+using TRewriteProof = std::function<void(const std::vector<uint8_t>& rewritten)>;
+
+// Replaces the picture file at path by the rewritten bytes once prove has
+// accepted them. A result that prove refuses, or that cannot be read back
+// at all, leaves the file byte for byte as it was: the answer is false,
+// and leftBecause receives the line that names the picture and says that
+// it could not be written whole. Raises EFCreateError when the file
+// cannot be written.
+bool ReplaceWithProvenRewrite(const std::string& path, std::vector<uint8_t> rewritten, const TRewriteProof& prove,
+                              TRewritePurpose purpose, std::string* leftBecause);
+
+// What a test puts between every rewrite and its proof (a wrong sample, a
+// lost byte), to see that the proof keeps the user's file; empty
+// otherwise.
+std::function<void(std::vector<uint8_t>&)>& RewriteTamperForTesting();

@@ -7,6 +7,7 @@
 #include "PictureRewrite.h"
 #include "PngRewrite.h"
 #include "PrjConst.h"
+#include "RewriteProof.h"
 #include "Rotate.h"
 #include "SysUtils.h"
 #include "TiffRewrite.h"
@@ -23,6 +24,12 @@ std::vector<uint8_t> TurnedJpeg(const std::vector<uint8_t>& jpeg, TOrientation t
     std::vector<uint8_t> result = TransformJpegFileBytes(jpeg, stands.Then(turn));
     ResetJpegFileExifOrientation(result);
     return result;
+}
+
+// The least a result must do: read back as a picture of its format.
+void ReadsBack(const std::vector<uint8_t>& rewritten, TImageFileType type)
+{
+    CodecFor(type).ReadStoredInfo(rewritten.data(), rewritten.size());
 }
 
 } // namespace
@@ -44,8 +51,9 @@ bool TurnPictureFile(const std::string& path, TTurnDirection direction, std::str
                 *leftBecause = STurnLosesFollowingPictures(ExtractFileName(path));
             return false;
         }
-        WriteFileBytes(path, turned);
-        return true;
+        return ReplaceWithProvenRewrite(
+            path, std::move(turned), [&](const std::vector<uint8_t>& r) { ReadsBack(r, type); },
+            TRewritePurpose::Turn, leftBecause);
     }
     if (RewritesAsStored(type, TRewritePurpose::Turn)) {
         // The samples turned as stored; every chunk or tag but the
@@ -57,10 +65,11 @@ bool TurnPictureFile(const std::string& path, TTurnDirection direction, std::str
                 *leftBecause = std::move(why);
             return false;
         }
-        WriteFileBytes(path, ReadingPictureFile(path, [&] {
-                           return type == TImageFileType::PNG ? TurnedPng(bytes, turn) : TurnedTiff(bytes, turn);
-                       }));
-        return true;
+        std::vector<uint8_t> turned = ReadingPictureFile(
+            path, [&] { return type == TImageFileType::PNG ? TurnedPng(bytes, turn) : TurnedTiff(bytes, turn); });
+        return ReplaceWithProvenRewrite(
+            path, std::move(turned), [&](const std::vector<uint8_t>& r) { ReadsBack(r, type); },
+            TRewritePurpose::Turn, leftBecause);
     }
     TBitmap bitmap;
     TImageIO io(bitmap);
@@ -72,6 +81,8 @@ bool TurnPictureFile(const std::string& path, TTurnDirection direction, std::str
     }
     // The bitmap stands as the file says; it is written as it now stands.
     OrientBitmap(bitmap, turn);
-    WriteFileBytes(path, ReadingPictureFile(path, [&] { return io.SaveToBuffer(type); }));
-    return true;
+    return ReplaceWithProvenRewrite(
+        path, ReadingPictureFile(path, [&] { return io.SaveToBuffer(type); }),
+        [&](const std::vector<uint8_t>& r) { ProveWrittenBitmap(bitmap, r, type); }, TRewritePurpose::Turn,
+        leftBecause);
 }

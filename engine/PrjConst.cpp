@@ -239,6 +239,20 @@ std::string SSaveInfoBigTiff(const std::string& name)
               Q(name));
 }
 
+std::string STurnNotWrittenWhole(const std::string& name)
+{
+    return Translated(
+        QT_TRANSLATE_NOOP("PrjConst", "%1: the turned picture could not be written whole; it is left as it was"),
+        Q(name));
+}
+
+std::string SSaveInfoNotWrittenWhole(const std::string& name)
+{
+    return Translated(QT_TRANSLATE_NOOP("PrjConst", "%1: the picture with its search information could not be "
+                                                    "written whole; it is left as it was"),
+                      Q(name));
+}
+
 std::string SLeftOutName(const std::string& name)
 {
     return Translated(QT_TRANSLATE_NOOP("PrjConst",

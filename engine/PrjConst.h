@@ -78,6 +78,9 @@ std::string STurnBigTiff(const std::string& name);
 std::string STurnLeavesLayers(const std::string& name);
 std::string STurnLeavesFurtherPictures(const std::string& name);
 std::string SSaveInfoBigTiff(const std::string& name);
+// A rewrite whose result did not read back as meant; the file was kept.
+std::string STurnNotWrittenWhole(const std::string& name);
+std::string SSaveInfoNotWrittenWhole(const std::string& name);
 
 // The one message of an add that left files out: the heading, a line per
 // file that says why, and past twenty lines the number of the others.

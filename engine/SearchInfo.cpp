@@ -3,6 +3,7 @@
 #include "ImageIO.h"
 #include "JpegMarkers.h"
 #include "PictureRewrite.h"
+#include "RewriteProof.h"
 #include "SysUtils.h"
 #include "TiffRewrite.h"
 
@@ -15,6 +16,13 @@ void StoreFirst(TIPTCList& list, uint8_t dataSet, const std::string& text)
         list.SetStringAt(index, text);
     else
         list.Add(kSearchRecord, dataSet, text);
+}
+
+// The result holds the datasets meant, as its reader reads them back.
+void ProveIPTC(const std::vector<uint8_t>& rewritten, TImageFileType type, const TIPTCList& meant)
+{
+    const TIPTCList back = CodecFor(type).ReadInfo(rewritten.data(), rewritten.size()).Meta.IPTC;
+    ProveSame(BuildIIMDatasets(back) == BuildIIMDatasets(meant), "the IPTC data");
 }
 
 } // namespace
@@ -98,8 +106,10 @@ bool SaveSearchInfoToFile(const std::string& path, const std::string& name, cons
         if (blank)
             return false;
         StoreSearchInfo(list, name, keywords, category);
-        WriteFileBytes(path, ReadingPictureFile(path, [&] { return ReplaceJpegIPTC(bytes, list); }));
-        return true;
+        return ReplaceWithProvenRewrite(
+            path, ReadingPictureFile(path, [&] { return ReplaceJpegIPTC(bytes, list); }),
+            [&](const std::vector<uint8_t>& r) { ProveIPTC(r, type, list); }, TRewritePurpose::SearchInfo,
+            leftBecause);
     }
     if (RewritesAsStored(type, TRewritePurpose::SearchInfo)) {
         // Only the IPTC entry changes: the pixels are neither decoded nor
@@ -116,8 +126,10 @@ bool SaveSearchInfoToFile(const std::string& path, const std::string& name, cons
             return false;
         }
         StoreSearchInfo(list, name, keywords, category);
-        WriteFileBytes(path, ReadingPictureFile(path, [&] { return TiffWithIPTC(bytes, list); }));
-        return true;
+        return ReplaceWithProvenRewrite(
+            path, ReadingPictureFile(path, [&] { return TiffWithIPTC(bytes, list); }),
+            [&](const std::vector<uint8_t>& r) { ProveIPTC(r, type, list); }, TRewritePurpose::SearchInfo,
+            leftBecause);
     }
     TBitmap bitmap;
     TImageIO io(bitmap);
@@ -130,6 +142,11 @@ bool SaveSearchInfoToFile(const std::string& path, const std::string& name, cons
         return false;
     }
     StoreSearchInfo(io.Params().Meta.IPTC, name, keywords, category);
-    WriteFileBytes(path, ReadingPictureFile(path, [&] { return io.SaveToBuffer(type); }));
-    return true;
+    return ReplaceWithProvenRewrite(
+        path, ReadingPictureFile(path, [&] { return io.SaveToBuffer(type); }),
+        [&](const std::vector<uint8_t>& r) {
+            ProveWrittenBitmap(bitmap, r, type);
+            ProveIPTC(r, type, io.Params().Meta.IPTC);
+        },
+        TRewritePurpose::SearchInfo, leftBecause);
 }

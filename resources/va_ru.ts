@@ -404,6 +404,14 @@ Publishing has not started.</source>
         <source>%1 holds further pictures of it (previews or a raw picture); turning it would leave them as they were</source>
         <translation>%1 содержит другие варианты изображения (эскизы или необработанный снимок); при повороте они остались бы прежними</translation>
     </message>
+    <message>
+        <source>%1: the turned picture could not be written whole; it is left as it was</source>
+        <translation>%1: повёрнутое изображение не удалось записать целиком; файл оставлен без изменений</translation>
+    </message>
+    <message>
+        <source>%1: the picture with its search information could not be written whole; it is left as it was</source>
+        <translation>%1: изображение с поисковой информацией не удалось записать целиком; файл оставлен без изменений</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

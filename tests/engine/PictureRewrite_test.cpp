@@ -1,0 +1,112 @@
+// Every rewrite of a user's picture is read back and compared with what it
+// meant before it replaces the file. A result spoilt between the writer
+// and the file (a wrong sample, a lost byte) leaves the file byte for byte
+// as it was, with a line that names it.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "ImageIO.h"
+#include "PictureRewrite.h"
+#include "PictureSamples.h"
+#include "PictureTurn.h"
+#include "SearchInfo.h"
+
+using namespace testsupport;
+
+namespace {
+
+// Puts a tamper between every rewrite and its proof for one test.
+class TTamper {
+public:
+    explicit TTamper(std::function<void(std::vector<uint8_t>&)> tamper)
+    {
+        RewriteTamperForTesting() = std::move(tamper);
+    }
+    ~TTamper() { RewriteTamperForTesting() = nullptr; }
+    TTamper(const TTamper&) = delete;
+    TTamper& operator=(const TTamper&) = delete;
+};
+
+// Replaces the first occurrence of what by the same number of other bytes.
+void ChangeText(std::vector<uint8_t>& bytes, const std::string& what, const std::string& into)
+{
+    const std::string s = ToString(bytes);
+    const size_t at = s.find(what);
+    ASSERT_NE(at, std::string::npos) << what;
+    std::copy(into.begin(), into.end(), bytes.begin() + long(at));
+}
+
+enum class TAction { TurnLeft, SaveInfo };
+
+struct TCase {
+    const char* What;
+    const char* Name;
+    TAction Action;
+    // Makes the picture file.
+    std::function<void(const std::string& file)> Make;
+    // Spoils the rewritten bytes.
+    std::function<void(std::vector<uint8_t>&)> Spoil;
+};
+
+void SaveBitmap(const std::string& file, TBitmap bitmap)
+{
+    ASSERT_TRUE(TImageIO(bitmap).SaveToFile(file));
+}
+
+// A BMP's samples start where its header's offset says.
+void SpoilFirstBmpSample(std::vector<uint8_t>& bmp)
+{
+    const size_t at = size_t(bmp[10]) | size_t(bmp[11]) << 8 | size_t(bmp[12]) << 16 | size_t(bmp[13]) << 24;
+    bmp.at(at) ^= 0x40;
+}
+
+const TCase kCases[] = {
+    {"a BMP turned with one wrong sample", "p.bmp", TAction::TurnLeft,
+     [](const std::string& file) { SaveBitmap(file, PhotoLike(20, 12)); }, SpoilFirstBmpSample},
+    {"a BMP turned and cut short", "p.bmp", TAction::TurnLeft,
+     [](const std::string& file) { SaveBitmap(file, PhotoLike(20, 12)); },
+     [](std::vector<uint8_t>& b) { b.resize(b.size() / 2); }},
+    {"a JPEG given a keyword that reads back otherwise", "p.jpg", TAction::SaveInfo,
+     [](const std::string& file) { WriteJpeg(file, PhotoLike(32, 24)); },
+     [](std::vector<uint8_t>& b) { ChangeText(b, "harbour", "harbout"); }},
+    {"a TIFF given a keyword that reads back otherwise", "p.tif", TAction::SaveInfo,
+     [](const std::string& file) { SaveBitmap(file, PhotoLike(20, 12)); },
+     [](std::vector<uint8_t>& b) { ChangeText(b, "harbour", "harbout"); }},
+};
+
+bool Rewrite(const TCase& c, const std::string& file, std::string* why)
+{
+    return c.Action == TAction::TurnLeft ? TurnPictureFile(file, TTurnDirection::Left, why)
+                                         : SaveSearchInfoToFile(file, "Quay", "harbour, boats", "Sea", why);
+}
+
+} // namespace
+
+TEST(PictureRewrite, AResultThatDoesNotReadBackAsMeantLeavesTheFileAsItWas)
+{
+    ScratchDir dir;
+    for (const TCase& c : kCases) {
+        SCOPED_TRACE(c.What);
+        const std::string file = dir.file(c.Name);
+        c.Make(file);
+        const std::string before = readFile(file);
+        std::string why;
+        {
+            const TTamper tamper(c.Spoil);
+            EXPECT_FALSE(Rewrite(c, file, &why));
+        }
+        EXPECT_EQ(readFile(file), before);
+        const bool turn = c.Action == TAction::TurnLeft;
+        EXPECT_EQ(why, std::string(c.Name)
+                           + (turn ? ": the turned picture could not be written whole; it is left as it was"
+                                   : ": the picture with its search information could not be written whole; "
+                                     "it is left as it was"));
+
+        // Unspoilt, the same rewrite proves itself and is written.
+        why.clear();
+        EXPECT_TRUE(Rewrite(c, file, &why)) << why;
+        EXPECT_NE(readFile(file), before);
+    }
+}
