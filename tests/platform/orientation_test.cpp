@@ -6,7 +6,10 @@
 
 #include "ImageIO.h"
 #include "ImagingTestSupport.h"
+#include "Orientation.h"
+#include "PackedRows.h"
 #include "PictureSamples.h"
+#include "Rotate.h"
 
 using namespace testsupport;
 using namespace imagingtest;
@@ -110,4 +113,39 @@ TEST(PictureOrientation, AValueOutsideTheEightIsUpright)
         EXPECT_EQ(l.Bitmap.Width, 48) << tag;
         EXPECT_EQ(l.Info.Orientation, 1) << tag;
     }
+}
+
+// A turn of a tagged picture stores the tag's orientation followed by the
+// turn as one tag, so Then must move pixels as the two moves one after the
+// other do, for all 64 pairs: a mirror second turns the other way round the
+// quarters before it. Both pixel movers take part, on a picture wider than
+// high whose pixels all differ.
+TEST(PictureOrientation, OneAfterTheOtherMovesPixelsAsBothInTurn)
+{
+    constexpr uint32_t kWidth = 3, kHeight = 2;
+    TBitmap bitmap;
+    bitmap.Allocate(kWidth, kHeight, 3);
+    TPackedRows rows;
+    rows.Width = kWidth;
+    rows.Height = kHeight;
+    rows.PixelBits = 8;
+    for (uint32_t i = 0; i < kWidth * kHeight; ++i) {
+        bitmap.Pixels[i * 3] = uint8_t(i + 1);
+        rows.Bytes.push_back(uint8_t(i + 1));
+    }
+    const auto asBitmap = [](TBitmap b, TOrientation o) {
+        OrientBitmap(b, o);
+        return b;
+    };
+    for (int first = 1; first <= 8; ++first)
+        for (int second = 1; second <= 8; ++second) {
+            SCOPED_TRACE("tag " + std::to_string(first) + " then tag " + std::to_string(second));
+            const TOrientation a = TOrientation::FromTag(first), b = TOrientation::FromTag(second);
+            const TBitmap oneByOne = asBitmap(asBitmap(bitmap, a), b);
+            const TBitmap together = asBitmap(bitmap, a.Then(b));
+            EXPECT_EQ(together.Width, oneByOne.Width);
+            EXPECT_EQ(together.Height, oneByOne.Height);
+            EXPECT_TRUE(together.Pixels == std::vector<uint8_t>(oneByOne.Pixels));
+            EXPECT_EQ(OrientPackedRows(rows, a.Then(b)).Bytes, OrientPackedRows(OrientPackedRows(rows, a), b).Bytes);
+        }
 }
