@@ -272,6 +272,22 @@ TEST(PublishNames, PublishedNames)
     // Pictures sharing a published name: the first keeps it, so does every
     // picture whose name is free (a_2.jpg), the others get the first free
     // numbered name in list order.
+    //
+    // Names of 255 bytes, the most a file name may have: a numbered one is
+    // shortened before its "_2.jpg" to 249 bytes, and a character that the
+    // cut would split goes whole. long255(at, character) is such a name with
+    // the character at byte at of its stem.
+    const std::string kZhe = "\xD0\x96", kEuro = "\xE2\x82\xAC", kRouble = "\xE2\x82\xBD",
+                      kCamera = "\xF0\x9F\x93\xB7";
+    const auto aaa = [](size_t bytes) { return std::string(bytes, 'a'); };
+    const auto long255 = [&](size_t at, const std::string& character) {
+        std::string stem = aaa(at) + character;
+        return stem + std::string(251 - stem.size(), 'b') + ".jpg";
+    };
+    // A 255-byte name whose extension ".d" becomes ".jpg": the published
+    // name, 257 bytes, is shortened as well, and two that differ only past
+    // the cut are told apart by the number.
+    const std::string euroD = aaa(250) + kEuro + ".d", roubleD = aaa(250) + kRouble + ".d";
     const struct {
         TFileList paths;
         std::vector<std::string> names;
@@ -282,6 +298,17 @@ TEST(PublishNames, PublishedNames)
         {{"/p/noext", "/q/noext", "/p/x.png.png", "/q/x.jpg.jpg"}, {"noext", "noext_2", "x.jpg.jpg", "x.jpg_2.jpg"}},
         {{"/p/same.jpg", "/p/same.jpg"}, {"same.jpg", "same_2.jpg"}},
         {{"/p/c.jpg", "/p/d.png"}, {"c.jpg", "d.jpg"}},
+        {{"/p/" + aaa(251) + ".jpg", "/q/" + aaa(251) + ".jpg"}, {aaa(251) + ".jpg", aaa(249) + "_2.jpg"}},
+        // A character that ends at the cut stays.
+        {{"/p/" + long255(247, kZhe), "/q/" + long255(247, kZhe)},
+         {long255(247, kZhe), aaa(247) + kZhe + "_2.jpg"}},
+        // The cut falls after the first of two bytes, the second of three,
+        // the third of four.
+        {{"/p/" + long255(248, kZhe), "/q/" + long255(248, kZhe)}, {long255(248, kZhe), aaa(248) + "_2.jpg"}},
+        {{"/p/" + long255(247, kEuro), "/q/" + long255(247, kEuro)}, {long255(247, kEuro), aaa(247) + "_2.jpg"}},
+        {{"/p/" + long255(246, kCamera), "/q/" + long255(246, kCamera)},
+         {long255(246, kCamera), aaa(246) + "_2.jpg"}},
+        {{"/p/" + euroD, "/q/" + roubleD}, {aaa(250) + ".jpg", aaa(249) + "_2.jpg"}},
     };
     for (const auto& run : runs) {
         EXPECT_EQ(PublishedNames(run.paths), run.names) << run.paths.front();
