@@ -490,7 +490,8 @@ TEST_F(PublishTest, ClearingMovesTheOldAlbumIntoTheTrash)
 // leads to: that folder's content goes to the trash, and the link stays,
 // leading to the folder the run makes anew. A clear that fails says so
 // and starts nothing, instead of publishing over what it should have
-// cleared.
+// cleared: so does a folder that cannot be reached, through links that
+// lead round in a loop or through a file, even with a trash at hand.
 TEST_F(PublishTest, ClearingTakesTheFolderALinkLeadsToAndAFailedClearStartsNothing)
 {
     const QByteArray saved = qgetenv("XDG_DATA_HOME");
@@ -501,10 +502,16 @@ TEST_F(PublishTest, ClearingTakesTheFolderALinkLeadsToAndAFailedClearStartsNothi
         const char* name;
         std::string targetFolder;
         bool trashCanBeMade;
+        bool clears;
+        // More links in web: their names and what they hold.
+        std::vector<std::pair<std::string, std::string>> links;
     } cases[] = {
-        {"ThroughALink", link, true},
-        {"ThroughALinkWithoutATrash", link, false},
-        {"WithoutATrash", real, false},
+        {"ThroughALink", link, true, true, {}},
+        {"ThroughALinkWithoutATrash", link, false, false, {}},
+        {"WithoutATrash", real, false, false, {}},
+        {"ALinkToItself", dir.file("web/loop"), true, false, {{"loop", "loop"}}},
+        {"TwoLinksToEachOther", dir.file("web/ping"), true, false, {{"ping", "pong"}, {"pong", "ping"}}},
+        {"ThroughAFile", real + "/index.html/album", true, false, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -513,6 +520,8 @@ TEST_F(PublishTest, ClearingTakesTheFolderALinkLeadsToAndAFailedClearStartsNothi
         QFile::remove(QString::fromStdString(dir.file("data")));
         ForceDirectories(real + "/images");
         ASSERT_EQ(::symlink("real-album", link.c_str()), 0);
+        for (const auto& [name, target] : c.links)
+            ASSERT_EQ(::symlink(target.c_str(), dir.file("web/" + name).c_str()), 0) << name;
         // A photo since removed from the project, still published.
         writeFile(real + "/images/stale.jpg", "stale");
         writeFile(real + "/index.html", "old page");
@@ -533,7 +542,7 @@ TEST_F(PublishTest, ClearingTakesTheFolderALinkLeadsToAndAFailedClearStartsNothi
         ASSERT_EQ(::lstat(link.c_str(), &st), 0);
         EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link is still a link";
         EXPECT_TRUE(host.Idle());
-        if (!c.trashCanBeMade) {
+        if (!c.clears) {
             EXPECT_EQ(host.errors, std::vector<std::string>{"The album folder \"" + WithSlash(c.targetFolder)
                                                             + "\" could not be moved to the trash (\"Clear album "
                                                               "folder\").\r\nPublishing has not started."});
