@@ -1,5 +1,7 @@
 #include "SearchInfo.h"
 
+#include <algorithm>
+
 #include "ImageIO.h"
 #include "JpegMarkers.h"
 #include "PictureRewrite.h"
@@ -71,10 +73,25 @@ void StoreSearchInfo(TIPTCList& list, const std::string& name, const std::string
                      const std::string& category)
 {
     StoreFirst(list, kNameDataSet, Trim(name));
+    // The keywords shown are the ones read: those the user kept keep the
+    // bytes they were read from, so that only new texts decide whether the
+    // list must be converted to UTF-8.
+    std::vector<std::pair<std::string, TIPTCItem>> read;
+    for (int32_t i = 0; i < list.Count(); ++i)
+        if (list.Item(i).Record == kSearchRecord && list.Item(i).DataSet == kKeywordDataSet && list.Item(i).AsRead)
+            read.emplace_back(list.StringAt(i), list.Item(i));
     DeleteKeywordRecords(list);
-    for (const std::string& keyword : SplitCommaList(keywords))
-        if (!keyword.empty())
+    for (const std::string& keyword : SplitCommaList(keywords)) {
+        if (keyword.empty())
+            continue;
+        const auto kept = std::find_if(read.begin(), read.end(), [&](const auto& r) { return r.first == keyword; });
+        if (kept != read.end()) {
+            list.MutableItems().push_back(kept->second);
+            read.erase(kept);
+        } else {
             list.Add(kSearchRecord, kKeywordDataSet, keyword);
+        }
+    }
     StoreFirst(list, kCategoryDataSet, Trim(category));
 }
 

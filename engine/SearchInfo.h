@@ -33,7 +33,8 @@ TSearchInfo SearchInfoOf(const TIPTCList& list);
 
 // Writes the edits' values into the list: the first name and category
 // items are replaced (or added) with the trimmed texts, the keywords are
-// replaced by the non-empty parts of the keywords text.
+// replaced by the non-empty parts of the keywords text. A value that reads
+// as it did keeps the bytes it was read from.
 void StoreSearchInfo(TIPTCList& list, const std::string& name, const std::string& keywords,
                      const std::string& category);
 

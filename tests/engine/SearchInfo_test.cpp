@@ -7,6 +7,7 @@
 #include "ImageIO.h"
 #include "PictureSamples.h"
 #include "SearchInfo.h"
+#include "SearchTerms.h"
 #include "StoredPictures.h"
 
 using namespace testsupport;
@@ -149,6 +150,67 @@ TBlockView PhotoshopBlock(const std::string& file)
     }
     view.Tail = block.substr(pos);
     return view;
+}
+
+// Russian texts as a writer of ISO 8859-5 (1:90 ESC - L) and one of
+// Windows-1251 (1:90 absent) store them.
+struct TRussianTexts {
+    std::string ByLine;   // "Иван Иванов"
+    std::string Caption;  // "Москва"
+    std::string River;    // "река"
+    std::string Forest;   // "лес"
+};
+const TRussianTexts kIso88595 = {"\xB8\xD2\xD0\xDD \xB8\xD2\xD0\xDD\xDE\xD2", "\xBC\xDE\xE1\xDA\xD2\xD0",
+                                 "\xE0\xD5\xDA\xD0", "\xDB\xD5\xE1"};
+const TRussianTexts kWindows1251 = {"\xC8\xE2\xE0\xED \xC8\xE2\xE0\xED\xEE\xE2", "\xCC\xEE\xF1\xEA\xE2\xE0",
+                                    "\xF0\xE5\xEA\xE0", "\xEB\xE5\xF1"};
+
+// exiftool without translating texts: it stores and shows their bytes.
+const std::vector<std::string> kUntranslated = {"-charset", "Latin", "-charset", "iptc=Latin"};
+
+// A JPEG and a TIFF picture whose IPTC holds the texts as their bytes
+// (By-line, caption, two keywords), after the 1:90 value given as exiftool
+// takes it ("ESC - L"; none when empty), stored by exiftool.
+std::vector<std::string> RussianPictures(const ScratchDir& dir, const std::string& codedCharacterSet,
+                                         const TRussianTexts& texts)
+{
+    std::vector<std::string> args = {"-q", "-overwrite_original"};
+    args.insert(args.end(), kUntranslated.begin(), kUntranslated.end());
+    if (!codedCharacterSet.empty())
+        args.push_back("-IPTC:CodedCharacterSet=" + codedCharacterSet);
+    const std::pair<const char*, std::string> values[] = {
+        {"By-line", texts.ByLine},
+        {"Caption-Abstract", texts.Caption},
+        {"Keywords", texts.River},
+        {"Keywords", texts.Forest},
+    };
+    int n = 0;
+    for (const auto& [tag, bytes] : values) {
+        const std::string value = dir.file("value" + std::to_string(n++));
+        writeFile(value, bytes);
+        args.push_back(std::string("-IPTC:") + tag + "<=" + value);
+    }
+    const std::string tiff = dir.file("russian.tif");
+    writeFile(tiff, ToString(TiffCodec().Encode(PhotoLike(64, 48), {})));
+    const std::vector<std::string> files = {JpegFile(dir, "russian.jpg"), tiff};
+    for (const std::string& file : files) {
+        std::vector<std::string> withFile = args;
+        withFile.push_back(file);
+        RunPeer("exiftool", withFile);
+    }
+    return files;
+}
+
+// The bytes of an IPTC tag as stored; the values of a list one a line.
+std::string StoredIPTC(const std::string& file, const std::string& tag)
+{
+    std::vector<std::string> args = {"-b"};
+    args.insert(args.end(), kUntranslated.begin(), kUntranslated.end());
+    args.push_back("-IPTC:" + tag);
+    args.push_back(file);
+    std::string out;
+    runProgram("exiftool", args, &out);
+    return out;
 }
 
 // exiftool's check of a file: "OK", else the count of its warnings and
@@ -700,4 +762,89 @@ TEST(SearchInfo, APhotoshopBlockInATiffIsLeftAsItIs)
     EXPECT_EQ(JsonText(all, "IPTC2:Caption-Abstract"), "PS caption");
     EXPECT_EQ(JsonText(all, "Photoshop:URL"), "http://example.org/");
     EXPECT_EQ(JsonText(ExifTool(file, {"-Caption-Abstract"}), "Caption-Abstract"), "Beach");
+}
+
+// A picture that names the set of its texts is read in that set: the
+// window's search information and the search see the Russian texts, not
+// Latin letters.
+TEST(SearchInfo, TextsAreReadInTheSetThePictureNames)
+{
+    if (!haveProgram("exiftool"))
+        GTEST_SKIP() << "exiftool is not installed";
+    ScratchDir dir;
+    for (const std::string& file : RussianPictures(dir, "ESC - L", kIso88595)) {
+        SCOPED_TRACE(file);
+        ASSERT_EQ(StoredIPTC(file, "By-line"), kIso88595.ByLine);
+        TBitmap bitmap;
+        TImageIO io(bitmap);
+        io.ReadInfoFromFile(file);
+        const TIPTCList& list = io.Params().Meta.IPTC;
+        EXPECT_EQ(list.StringAt(list.IndexOf(2, 80)), "Иван Иванов");
+        const TSearchInfo shown = SearchInfoOf(list);
+        EXPECT_EQ(shown.Name, "Москва");
+        EXPECT_EQ(shown.Keywords, "река, лес");
+
+        const TSearchInfo info = ReadBack(file);
+        EXPECT_EQ(info.Name + "|" + info.Keywords, "Москва|река, лес");
+        EXPECT_TRUE(SearchInfoMatches(info, TSearchTerms{"Моск", "", ""}));
+        EXPECT_TRUE(SearchInfoMatches(info, TSearchTerms{"", "лес", ""}));
+    }
+}
+
+// A save of texts in ASCII (the caption and keywords shown, and new
+// keywords in ASCII) leaves the texts of the picture byte for byte in
+// their set, named or not, and names no set where none was named.
+TEST(SearchInfo, SavingAsciiTextsKeepsTheOtherTextsByteForByte)
+{
+    if (!haveProgram("exiftool"))
+        GTEST_SKIP() << "exiftool is not installed";
+    const struct {
+        const char* what;
+        std::string codedCharacterSet;
+        std::string stored1_90;
+        TRussianTexts texts;
+    } cases[] = {
+        {"ISO 8859-5 named", "ESC - L", "\x1B-L", kIso88595},
+        {"Windows-1251 unnamed", "", "", kWindows1251},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        for (const std::string& file : RussianPictures(dir, c.codedCharacterSet, c.texts)) {
+            SCOPED_TRACE(std::string(c.what) + ": " + file);
+            const TSearchInfo before = ReadBack(file);
+            // As the window saves them: the values it shows, the second
+            // keyword replaced by two in ASCII.
+            const std::string keywords = before.Keywords.substr(0, before.Keywords.find(',')) + ", sea, sky";
+            ASSERT_TRUE(SaveSearchInfoToFile(file, before.Name, keywords, ""));
+            EXPECT_EQ(StoredIPTC(file, "CodedCharacterSet"), c.stored1_90);
+            EXPECT_EQ(StoredIPTC(file, "By-line"), c.texts.ByLine);
+            EXPECT_EQ(StoredIPTC(file, "Caption-Abstract"), c.texts.Caption);
+            EXPECT_EQ(StoredIPTC(file, "Keywords"), c.texts.River + "\nsea\nsky");
+            const TSearchInfo after = ReadBack(file);
+            EXPECT_EQ(after.Name, before.Name);
+            EXPECT_EQ(after.Keywords, keywords);
+        }
+    }
+}
+
+// A text that is not ASCII makes the picture's texts UTF-8, named so, and
+// converted from the set the picture named: peers read the same Russian
+// texts as before, and the new one.
+TEST(SearchInfo, SavingANonAsciiTextConvertsTheOtherTextsToUTF8)
+{
+    if (!haveProgram("exiftool"))
+        GTEST_SKIP() << "exiftool is not installed";
+    ScratchDir dir;
+    for (const std::string& file : RussianPictures(dir, "ESC - L", kIso88595)) {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(SaveSearchInfoToFile(file, "Москва", "река, море", ""));
+        const QJsonObject o = ExifTool(file, {"-IPTC:all"});
+        EXPECT_EQ(JsonText(o, "CodedCharacterSet"), "UTF8");
+        EXPECT_EQ(JsonText(o, "By-line"), "Иван Иванов");
+        EXPECT_EQ(JsonText(o, "Caption-Abstract"), "Москва");
+        EXPECT_EQ(o.value("Keywords").toArray(), QJsonArray({"река", "море"}));
+        EXPECT_EQ(StoredIPTC(file, "CodedCharacterSet"), "\x1B%G");
+        const TSearchInfo back = ReadBack(file);
+        EXPECT_EQ(back.Name + "|" + back.Keywords, "Москва|река, море");
+    }
 }

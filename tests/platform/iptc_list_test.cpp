@@ -10,6 +10,18 @@ TIPTCList Parse(const std::vector<uint8_t>& bytes) { return ParseIIMDatasets(byt
 
 TIPTCList Parse(const std::string& bytes) { return Parse(Bytes(bytes)); }
 
+// One dataset as stored: 0x1C, record, dataset, length, bytes.
+std::string DataSet(uint8_t record, uint8_t dataSet, const std::string& bytes)
+{
+    return std::string{'\x1C', char(record), char(dataSet), char(bytes.size() >> 8), char(bytes.size() & 0xFF)} + bytes;
+}
+
+const std::string kUTF8 = "\x1B%G";
+const std::string kCyrillic = "\x1B-L";  // ISO 8859-5
+// "Иван Иванов" in ISO 8859-5 and in Windows-1251.
+const std::string kIvan88595 = "\xB8\xD2\xD0\xDD \xB8\xD2\xD0\xDD\xDE\xD2";
+const std::string kIvan1251 = "\xC8\xE2\xE0\xED \xC8\xE2\xE0\xED\xEE\xE2";
+
 } // namespace
 
 TEST(IPTCList, FindTextAddReplaceDelete)
@@ -131,10 +143,138 @@ TEST(IPTCList, TextsWithoutTheMarkThatAreNotUTF8AreWindows1252)
 
     // Adding the mark converts the legacy text, so its meaning survives.
     TIPTCList edited = list;
-    edited.Add(2, 15, "Trip");
+    edited.Add(2, 15, "Reise \xC3\xBC");
     const TIPTCList back = Parse(BuildIIMDatasets(edited));
     ASSERT_EQ(back.Count(), 4);
     EXPECT_EQ(back.Item(0).Data, "\x1B%G");
     EXPECT_EQ(back.Item(1).Data, "Caf\xC3\xA9 \xE2\x82\xAC" "5");
     EXPECT_EQ(back.StringAt(1), "Caf\xC3\xA9 \xE2\x82\xAC" "5");
+}
+
+// Each ISO 8859 part by its designation; the bytes 0x80 and up of other
+// sets than Latin-1 mean something else in each.
+TEST(IPTCList, TextsAreReadInTheSetTheListNames)
+{
+    const struct {
+        char final;
+        std::string bytes;
+        std::string text;
+    } cases[] = {
+        {'A', "Caf\xE9 \x80" "5", "Café €5"},  // read as Windows-1252, as writers mean it
+        {'B', "\xA3\xF3" "d\xBC", "Łódź"},
+        {'C', "\xA1" "amrun \xA5", "Ħamrun \xEF\xBF\xBD"},  // 0xA5 is no character of the set
+        {'D', "R\xEFga", "Rīga"},
+        {'L', kIvan88595, "Иван Иванов"},
+        {'G', "\xD3\xE4\xC7\xE5", "سلام"},
+        {'F', "\xC1\xE8\xDE\xED\xE1", "Αθήνα"},
+        {'H', "\xF9\xEC\xE5\xED", "שלום"},
+        {'M', "\xDDzmir", "İzmir"},
+        {'V', "\xDE\xF3rsh\xF6" "fn", "Þórshöfn"},
+        {'T', "\xE4\xB7\xC2", "ไทย"},
+        {'Y', "Klaip\xEB" "da", "Klaipėda"},
+        {'_', "\xD0", "Ŵ"},
+        {'b', "\xBCuvre \xA4", "Œuvre €"},
+        {'f', "\xAA", "Ș"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("ESC - ") + c.final);
+        const std::string stored = DataSet(1, 90, std::string("\x1B-") + c.final) + DataSet(2, 80, c.bytes);
+        const TIPTCList list = Parse(stored);
+        EXPECT_EQ(list.StringAt(1), c.text);
+        // A list read builds to the bytes it was read from.
+        EXPECT_EQ(BuildIIMDatasets(list), Bytes(stored));
+    }
+}
+
+// Writers designate the set with any intermediate, after ASCII or alone;
+// a value that names no set known here, or two, reads as texts that name
+// none: UTF-8 when valid, Windows-1252 otherwise.
+TEST(IPTCList, TheFormsOfTheDesignation)
+{
+    const struct {
+        std::string escapes;
+        std::string text;
+    } cases[] = {
+        {"\x1B-L", "Иван Иванов"},
+        {"\x1B.L", "Иван Иванов"},
+        {"\x1B,L", "Иван Иванов"},
+        {"\x1B/L", "Иван Иванов"},
+        {"\x1B(B\x1B-L", "Иван Иванов"},
+        {"\x1B-L\x1B.L", "Иван Иванов"},
+        {"", "¸ÒÐÝ ¸ÒÐÝÞÒ"},
+        {"\x1B-Z", "¸ÒÐÝ ¸ÒÐÝÞÒ"},
+        {"\x1B$B", "¸ÒÐÝ ¸ÒÐÝÞÒ"},
+        {"\x1B-L\x1B-A", "¸ÒÐÝ ¸ÒÐÝÞÒ"},
+        {"\x1B-", "¸ÒÐÝ ¸ÒÐÝÞÒ"},
+        {"L", "¸ÒÐÝ ¸ÒÐÝÞÒ"},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (char e : c.escapes)
+            shown += e == '\x1B' ? std::string(" ESC ") : std::string(1, e);
+        SCOPED_TRACE("1:90 =" + shown);
+        const std::string stored = (c.escapes.empty() ? "" : DataSet(1, 90, c.escapes)) + DataSet(2, 80, kIvan88595);
+        const TIPTCList list = Parse(stored);
+        EXPECT_EQ(list.StringAt(list.IndexOf(2, 80)), c.text);
+        EXPECT_EQ(BuildIIMDatasets(list), Bytes(stored));
+    }
+}
+
+// Texts of ours in ASCII need no mark: the datasets read keep their bytes,
+// whatever set the list names, or none; and so does an item set to the
+// text it reads as.
+TEST(IPTCList, AsciiTextsLeaveTheDatasetsReadByteForByte)
+{
+    const struct {
+        const char* what;
+        std::string stored;
+    } cases[] = {
+        {"ISO 8859-5 named", DataSet(1, 90, kCyrillic) + DataSet(2, 80, kIvan88595) + DataSet(2, 120, kIvan88595)},
+        {"Windows-1251 unnamed", DataSet(1, 0, std::string("\x00\x04", 2)) + DataSet(2, 80, kIvan1251) +
+                                     DataSet(2, 120, kIvan1251)},
+        {"UTF-8 unnamed", DataSet(2, 80, "Иван Иванов") + DataSet(2, 120, "Иван")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TIPTCList list = Parse(c.stored);
+        const std::string caption = list.StringAt(list.IndexOf(2, 120));
+        list.SetStringAt(list.IndexOf(2, 120), caption);
+        list.Add(2, 25, "sea");
+        EXPECT_TRUE(list.Modified());
+        EXPECT_EQ(BuildIIMDatasets(list), Bytes(c.stored + DataSet(2, 25, "sea")));
+        EXPECT_EQ(list.StringAt(list.IndexOf(2, 120)), caption);
+
+        list.SetStringAt(list.IndexOf(2, 120), "Beach");
+        EXPECT_EQ(Parse(BuildIIMDatasets(list)).Item(list.IndexOf(2, 120)).Data, "Beach");
+    }
+}
+
+// A text of ours that is not ASCII marks the list as UTF-8: every 1:90
+// names UTF-8 (or one is added before record 2), and the texts read are
+// converted from the set the list named; binary datasets stay.
+TEST(IPTCList, ANonAsciiTextConvertsTheTextsReadToUTF8)
+{
+    const std::string preview = "\xB8\xD2\x00\xFF";
+    const struct {
+        const char* what;
+        std::string stored;
+        std::string marked;  // the stored datasets as they are after the save
+    } cases[] = {
+        {"ISO 8859-5 named", DataSet(1, 90, kCyrillic) + DataSet(2, 80, kIvan88595) + DataSet(2, 125, preview),
+         DataSet(1, 90, kUTF8) + DataSet(2, 80, "Иван Иванов") + DataSet(2, 125, preview)},
+        {"ISO 8859-5 named twice", DataSet(1, 90, "\x1B(B\x1B-L") + DataSet(2, 80, kIvan88595) +
+                                       DataSet(1, 90, kCyrillic),
+         DataSet(1, 90, kUTF8) + DataSet(2, 80, "Иван Иванов") + DataSet(1, 90, kUTF8)},
+        {"Windows-1252 unnamed", DataSet(1, 0, std::string("\x00\x04", 2)) + DataSet(2, 80, "Caf\xE9"),
+         DataSet(1, 0, std::string("\x00\x04", 2)) + DataSet(1, 90, kUTF8) + DataSet(2, 80, "Café")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TIPTCList list = Parse(c.stored);
+        const std::string byLine = list.StringAt(list.IndexOf(2, 80));
+        list.Add(2, 25, "море");
+        EXPECT_EQ(BuildIIMDatasets(list), Bytes(c.marked + DataSet(2, 25, "море")));
+        const TIPTCList back = Parse(BuildIIMDatasets(list));
+        EXPECT_EQ(back.StringAt(back.IndexOf(2, 80)), byLine);
+    }
 }
