@@ -144,6 +144,8 @@ struct TTiffRecipe {
     std::string Photoshop;     // a Photoshop resource block (tag 34377)
     std::string Layers;        // Photoshop's layers (tag 37724)
     bool Preview = false;      // a small preview in a sub-directory (tag 330)
+    std::string Xmp;           // an XMP packet (tag 700)
+    std::string Iptc;          // IPTC datasets (tag 33723)
 
     size_t SampleBytes() const { return Bits >= 8 ? Bits / 8 : 0; }
 };
@@ -220,6 +222,10 @@ inline void WriteTiff(const std::string& path, const TTiffRecipe& s)
         TIFFSetField(tif, TIFFTAG_YCBCRSUBSAMPLING, s.Subsampling, s.Subsampling);
     if (!s.Photoshop.empty())
         TIFFSetField(tif, TIFFTAG_PHOTOSHOP, uint32_t(s.Photoshop.size()), s.Photoshop.data());
+    if (!s.Iptc.empty())
+        TIFFSetField(tif, TIFFTAG_RICHTIFFIPTC, uint32_t(s.Iptc.size()), s.Iptc.data());
+    if (!s.Xmp.empty())
+        TIFFSetField(tif, TIFFTAG_XMLPACKET, uint32_t(s.Xmp.size()), s.Xmp.data());
     if (!s.Layers.empty())
         TIFFSetField(tif, TIFFTAG_IMAGESOURCEDATA, uint32_t(s.Layers.size()), s.Layers.data());
     // libtiff writes the next directory as the sub-directory it reserves.
@@ -282,6 +288,82 @@ inline void WriteTiff(const std::string& path, const TTiffRecipe& s)
     if (!written)
         throw std::runtime_error("libtiff cannot write " + path);
 }
+
+// A classic TIFF laid out byte by byte, for layouts and encodings that
+// libtiff would not write (or would write wrong): pieces of data where
+// they are added, and directories whose entries hold their values or
+// point at them.
+class TTiffBytes {
+public:
+    explicit TTiffBytes(bool bigEndian) : big_(bigEndian)
+    {
+        Bytes = bigEndian ? std::string("MM\0\x2A\0\0\0\0", 8) : std::string("II\x2A\0\0\0\0\0", 8);
+    }
+
+    // A number in the file's byte order.
+    std::string U16(uint32_t v) const { return Number(v, 2); }
+    std::string U32(uint32_t v) const { return Number(v, 4); }
+    std::string Shorts(const std::vector<uint32_t>& values) const
+    {
+        std::string out;
+        for (const uint32_t v : values)
+            out += U16(v);
+        return out;
+    }
+    std::string Longs(const std::vector<uint32_t>& values) const
+    {
+        std::string out;
+        for (const uint32_t v : values)
+            out += U32(v);
+        return out;
+    }
+
+    // Appends the bytes (at a word boundary when aligned); where they went.
+    uint32_t Add(const std::string& bytes, bool aligned = true)
+    {
+        if (aligned && Bytes.size() % 2)
+            Bytes += '\0';
+        const uint32_t at = uint32_t(Bytes.size());
+        Bytes += bytes;
+        return at;
+    }
+
+    struct TEntry {
+        uint16_t Tag;
+        uint16_t Type;
+        uint32_t Count;
+        std::string Value;  // in the file's byte order
+    };
+
+    // Appends the values longer than four bytes, then the directory with
+    // its entries in tag order; where the directory went.
+    uint32_t Directory(std::vector<TEntry> entries, uint32_t next = 0)
+    {
+        std::sort(entries.begin(), entries.end(), [](const TEntry& a, const TEntry& b) { return a.Tag < b.Tag; });
+        std::string fields;
+        for (const TEntry& e : entries) {
+            const std::string value = e.Value.size() > 4 ? U32(Add(e.Value)) : e.Value + std::string(4 - e.Value.size(), '\0');
+            fields += U16(e.Tag) + U16(e.Type) + U32(e.Count) + value;
+        }
+        return Add(U16(uint32_t(entries.size())) + fields + U32(next));
+    }
+
+    // Makes the directory at ifd the first.
+    void SetFirst(uint32_t ifd) { Bytes.replace(4, 4, U32(ifd)); }
+
+    std::string Bytes;
+
+private:
+    std::string Number(uint32_t v, int size) const
+    {
+        std::string out;
+        for (int i = 0; i < size; ++i)
+            out += char(v >> (8 * (big_ ? size - 1 - i : i)));
+        return out;
+    }
+
+    bool big_;
+};
 
 // The first page of a TIFF in strips as libtiff decodes it: its size and
 // the value of every sample, channel by channel.
