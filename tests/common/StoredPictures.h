@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -287,6 +288,55 @@ inline void WriteTiff(const std::string& path, const TTiffRecipe& s)
     TIFFClose(tif);
     if (!written)
         throw std::runtime_error("libtiff cannot write " + path);
+}
+
+// Byte ranges of a file, [first, second).
+using TSpans = std::vector<std::pair<uint64_t, uint64_t>>;
+
+inline bool Within(const TSpans& spans, uint64_t at)
+{
+    return std::any_of(spans.begin(), spans.end(), [at](const auto& s) { return at >= s.first && at < s.second; });
+}
+
+// Every byte of the old file stays but the header's pointer to the first
+// directory and what a rewrite replaces.
+inline ::testing::AssertionResult KeptOutsideThePicture(const std::string& before, const std::string& after,
+                                                        const TSpans& replaced)
+{
+    for (size_t i = 0; i < before.size(); ++i) {
+        if ((i >= 4 && i < 8) || Within(replaced, i))
+            continue;
+        // A last byte that only makes the size even goes with what it
+        // follows.
+        if (i + 1 == before.size() && i % 2 == 1 && Within(replaced, i - 1))
+            continue;
+        if (i >= after.size() || after[i] != before[i])
+            return ::testing::AssertionFailure() << "byte " << i << " changed";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The ranges of the first directory and of the values of the tags given
+// (those a save replaces).
+inline TSpans DirectoryAndValues(const std::string& tiff, const std::set<uint32_t>& tags)
+{
+    const bool big = tiff[0] == 'M';
+    const auto u = [&](size_t at, int bytes) {
+        uint32_t v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v |= uint32_t(uint8_t(tiff[at + i])) << (8 * (big ? bytes - 1 - i : i));
+        return v;
+    };
+    const uint32_t ifd = u(4, 4), count = u(ifd, 2);
+    TSpans spans = {{ifd, ifd + 2 + 12 * count + 4}};
+    for (uint32_t i = 0; i < count; ++i) {
+        const size_t entry = ifd + 2 + 12 * i;
+        const uint32_t tag = u(entry, 2), type = u(entry + 2, 2), values = u(entry + 4, 4);
+        const uint32_t bytes = values * (type == 3 ? 2 : type == 4 ? 4 : 1);
+        if (tags.count(tag) && bytes > 4)
+            spans.emplace_back(u(entry + 8, 4), u(entry + 8, 4) + bytes);
+    }
+    return spans;
 }
 
 // A classic TIFF laid out byte by byte, for layouts and encodings that

@@ -12,13 +12,12 @@
 
 #include "ImageIO.h"
 #include "StoredPictures.h"
+#include "TiffProof.h"
 #include "TiffRewrite.h"
 
 using namespace testsupport;
 
 namespace {
-
-using TSpans = std::vector<std::pair<uint64_t, uint64_t>>;
 
 // The byte ranges of the picture data of a TIFF's first page.
 TSpans PictureData(const std::string& path)
@@ -58,36 +57,25 @@ TSpans PictureLayout(const std::string& path)
     return spans;
 }
 
-bool Within(const TSpans& spans, uint64_t at)
-{
-    return std::any_of(spans.begin(), spans.end(), [at](const auto& s) { return at >= s.first && at < s.second; });
-}
-
-// Every byte of the old file stays but the header's pointer to the first
-// directory and what the turn replaces.
-::testing::AssertionResult KeptOutsideThePicture(const std::string& before, const std::string& after,
-                                                 const TSpans& replaced)
-{
-    for (size_t i = 0; i < before.size(); ++i) {
-        if ((i >= 4 && i < 8) || Within(replaced, i))
-            continue;
-        // A last byte that only makes the size even goes with what it
-        // follows.
-        if (i + 1 == before.size() && i % 2 == 1 && Within(replaced, i - 1))
-            continue;
-        if (i >= after.size() || after[i] != before[i])
-            return ::testing::AssertionFailure() << "byte " << i << " changed";
-    }
-    return ::testing::AssertionSuccess();
-}
-
 std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
+// The file turned; its proof takes it.
 std::string TurnedFile(const ScratchDir& dir, const std::string& path, bool right)
 {
     const std::string turned = dir.file("turned.tif");
-    writeFile(turned, ToString(TurnedTiff(Bytes(readFile(path)), TOrientation::QuarterTurn(right))));
+    const std::vector<uint8_t> original = Bytes(readFile(path));
+    const std::vector<uint8_t> result = TurnedTiff(original, TOrientation::QuarterTurn(right));
+    EXPECT_NO_THROW(ProveTurnedTiff(original, TOrientation::QuarterTurn(right), result));
+    writeFile(turned, ToString(result));
     return turned;
+}
+
+// The file saved with the list; its proof takes it.
+std::string SavedWithIPTC(const std::string& before, const TIPTCList& list)
+{
+    const std::vector<uint8_t> result = TiffWithIPTC(Bytes(before), list);
+    EXPECT_NO_THROW(ProveTiffWithIPTC(Bytes(before), list, result));
+    return ToString(result);
 }
 
 const std::set<std::string> kStructureTags = {
@@ -184,29 +172,6 @@ std::string XmpOf(const std::string& path)
     if (tif)
         TIFFClose(tif);
     return bytes;
-}
-
-// The ranges of the first directory and of the values of the tags given
-// (those a save replaces).
-TSpans DirectoryAndValues(const std::string& tiff, const std::set<uint32_t>& tags)
-{
-    const bool big = tiff[0] == 'M';
-    const auto u = [&](size_t at, int bytes) {
-        uint32_t v = 0;
-        for (int i = 0; i < bytes; ++i)
-            v |= uint32_t(uint8_t(tiff[at + i])) << (8 * (big ? bytes - 1 - i : i));
-        return v;
-    };
-    const uint32_t ifd = u(4, 4), count = u(ifd, 2);
-    TSpans spans = {{ifd, ifd + 2 + 12 * count + 4}};
-    for (uint32_t i = 0; i < count; ++i) {
-        const size_t entry = ifd + 2 + 12 * i;
-        const uint32_t tag = u(entry, 2), type = u(entry + 2, 2), values = u(entry + 4, 4);
-        const uint32_t bytes = values * (type == 3 ? 2 : type == 4 ? 4 : 1);
-        if (tags.count(tag) && bytes > 4)
-            spans.emplace_back(u(entry + 8, 4), u(entry + 8, 4) + bytes);
-    }
-    return spans;
 }
 
 
@@ -359,7 +324,7 @@ TEST(TiffRewrite, SavingIptcDataChangesOnlyIt)
         list.Add(2, 25, "sky");
         list.Add(2, 120, "Beach");
 
-        const std::string after = ToString(TiffWithIPTC(Bytes(before), list));
+        const std::string after = SavedWithIPTC(before, list);
         writeFile(file, after);
         EXPECT_EQ(after.substr(0, 4), before.substr(0, 4));
         EXPECT_TRUE(KeptOutsideThePicture(before, after, DirectoryAndValues(before, {33723})));
@@ -742,7 +707,7 @@ TEST(TiffRewrite, SavingIptcDataRewritesThePhotoshopBlocksCopyAndLeavesNoOldData
         list.Add(2, 5, "Old title");
         list.Add(2, 25, "sea");
         list.Add(2, 120, "Beach");
-        const std::string after = ToString(TiffWithIPTC(Bytes(before), list));
+        const std::string after = SavedWithIPTC(before, list);
         writeFile(file, after);
         EXPECT_EQ(after.find("secretword"), std::string::npos);
         EXPECT_EQ(after.find("Old caption"), std::string::npos);
@@ -764,7 +729,7 @@ TEST(TiffRewrite, SavingIptcDataRewritesThePhotoshopBlocksCopyAndLeavesNoOldData
         std::vector<size_t> sizes = {after.size()};
         for (int i = 0; i < 6; ++i) {
             list.SetStringAt(list.IndexOf(2, 120), i % 2 ? "Beach" : "Beach at dawn, long enough to move");
-            writeFile(file, ToString(TiffWithIPTC(Bytes(readFile(file)), list)));
+            writeFile(file, SavedWithIPTC(readFile(file), list));
             sizes.push_back(readFile(file).size());
         }
         // Saving the same again gives the same size.
