@@ -10,6 +10,7 @@
 #include "RewriteProof.h"
 #include "Rotate.h"
 #include "SysUtils.h"
+#include "TiffProof.h"
 #include "TiffRewrite.h"
 
 namespace {
@@ -68,7 +69,13 @@ bool TurnPictureFile(const std::string& path, TTurnDirection direction, std::str
         std::vector<uint8_t> turned = ReadingPictureFile(
             path, [&] { return type == TImageFileType::PNG ? TurnedPng(bytes, turn) : TurnedTiff(bytes, turn); });
         return ReplaceWithProvenRewrite(
-            path, std::move(turned), [&](const std::vector<uint8_t>& r) { ReadsBack(r, type); },
+            path, std::move(turned),
+            [&](const std::vector<uint8_t>& r) {
+                if (type == TImageFileType::PNG)
+                    ReadsBack(r, type);
+                else
+                    ProveTurnedTiff(bytes, turn, r);
+            },
             TRewritePurpose::Turn, leftBecause);
     }
     TBitmap bitmap;

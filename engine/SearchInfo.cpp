@@ -7,6 +7,7 @@
 #include "PictureRewrite.h"
 #include "RewriteProof.h"
 #include "SysUtils.h"
+#include "TiffProof.h"
 #include "TiffRewrite.h"
 
 namespace {
@@ -145,8 +146,11 @@ bool SaveSearchInfoToFile(const std::string& path, const std::string& name, cons
         StoreSearchInfo(list, name, keywords, category);
         return ReplaceWithProvenRewrite(
             path, ReadingPictureFile(path, [&] { return TiffWithIPTC(bytes, list); }),
-            [&](const std::vector<uint8_t>& r) { ProveIPTC(r, type, list); }, TRewritePurpose::SearchInfo,
-            leftBecause);
+            [&](const std::vector<uint8_t>& r) {
+                ProveIPTC(r, type, list);
+                ProveTiffWithIPTC(bytes, list, r);
+            },
+            TRewritePurpose::SearchInfo, leftBecause);
     }
     TBitmap bitmap;
     TImageIO io(bitmap);

@@ -5,12 +5,12 @@
 #include <optional>
 
 #include "JpegTrailer.h"
+#include "PhotoshopResources.h"
 
 namespace {
 
 constexpr char kPhotoshopHeader[] = "Photoshop 3.0";  // and its zero byte
 constexpr size_t kHeaderSize = sizeof kPhotoshopHeader;
-constexpr uint16_t kIPTCResource = 0x0404;
 // A segment's length field counts itself: 65535 - 2 bytes of payload.
 constexpr size_t kMaxSegmentPayload = 65533;
 // Of a Photoshop segment's payload, what is left beside its header.
@@ -20,14 +20,6 @@ bool IsPhotoshopBlock(const TJpegMarker& marker)
 {
     return marker.Code == kMarkerAPP13 && marker.Data.size() >= kHeaderSize &&
            std::memcmp(marker.Data.data(), kPhotoshopHeader, kHeaderSize) == 0;
-}
-
-uint32_t BigEndian32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-
-void PutBigEndian32(std::vector<uint8_t>& out, uint32_t v)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(uint8_t(v >> shift));
 }
 
 // A Photoshop block as one piece: a writer splits a block larger than a
@@ -71,63 +63,16 @@ std::vector<TJpegMarker> SplitBlock(const std::vector<uint8_t>& block)
     return segments;
 }
 
-// One image resource of a Photoshop block, as offsets into the block:
-// signature, id, name (a Pascal string padded to an even size), size,
-// data, and a zero byte after data of odd size.
-struct TResource {
-    bool IsIPTC = false;
-    // The resource lies in the block with all it declares; a cut one's
-    // data runs past the block's end, and it is the last one read.
-    bool Whole = true;
-    size_t Begin = 0;  // the signature
-    size_t End = 0;    // after the padding of the data
-    size_t DataBegin = 0;
-    size_t DataEnd = 0;  // a cut resource's is the block's end
-};
-
-// Photoshop signs its resources "8BIM"; other programs sign theirs with
-// four letters of their own ("MeSa", "PHUT", ...).
-bool IsSignature(const uint8_t* p)
+// The resources of a block, after its header.
+std::vector<TPhotoshopResource> ParseResources(const std::vector<uint8_t>& block)
 {
-    return std::all_of(p, p + 4, [](uint8_t c) { return c >= 0x20 && c < 0x7F; });
-}
-
-// The resources in block order. The walk ends at bytes that are no
-// resource, or after a cut resource.
-std::vector<TResource> ParseResources(const std::vector<uint8_t>& block)
-{
-    std::vector<TResource> resources;
-    size_t pos = kHeaderSize;
-    while (pos + 12 <= block.size()) {
-        const uint8_t* p = block.data() + pos;
-        if (!IsSignature(p))
-            break;
-        TResource r;
-        r.Begin = pos;
-        const uint16_t id = uint16_t(p[4] << 8 | p[5]);
-        r.IsIPTC = std::memcmp(p, "8BIM", 4) == 0 && id == kIPTCResource;
-        const size_t nameField = (size_t(p[6]) + 2) & ~size_t(1);
-        const size_t sizeAt = pos + 6 + nameField;
-        if (sizeAt + 4 > block.size())
-            break;
-        const size_t size = BigEndian32(block.data() + sizeAt);
-        r.DataBegin = sizeAt + 4;
-        const size_t room = block.size() - r.DataBegin;
-        r.Whole = size + (size & 1) <= room;
-        r.DataEnd = r.DataBegin + std::min(size, room);
-        r.End = r.Whole ? r.DataEnd + (size & 1) : block.size();
-        resources.push_back(r);
-        if (!r.Whole)
-            break;
-        pos = r.End;
-    }
-    return resources;
+    return ParsePhotoshopResources(block.data(), block.size(), kHeaderSize);
 }
 
 bool HoldsIPTC(const std::vector<uint8_t>& block)
 {
-    const std::vector<TResource> resources = ParseResources(block);
-    return std::any_of(resources.begin(), resources.end(), [](const TResource& r) { return r.IsIPTC; });
+    const std::vector<TPhotoshopResource> resources = ParseResources(block);
+    return std::any_of(resources.begin(), resources.end(), [](const TPhotoshopResource& r) { return r.IsIPTC; });
 }
 
 // The run whose block holds the IPTC resource, else the first run; none
@@ -143,42 +88,14 @@ std::optional<TPhotoshopRun> FindPhotoshopBlock(const std::vector<TJpegMarker>& 
     return std::move(runs.front());
 }
 
-void AppendIPTCResource(std::vector<uint8_t>& out, const std::vector<uint8_t>& iim)
-{
-    const uint8_t head[] = {'8', 'B', 'I', 'M', kIPTCResource >> 8, kIPTCResource & 0xFF, 0, 0};
-    out.insert(out.end(), std::begin(head), std::end(head));
-    PutBigEndian32(out, uint32_t(iim.size()));
-    out.insert(out.end(), iim.begin(), iim.end());
-    if (iim.size() & 1)
-        out.push_back(0);
-}
-
 // The block with its first IPTC resource replaced by iim, or iim added
-// after its last whole resource. Every other resource and the bytes after
-// the resources stay as they were, byte for byte; a later IPTC resource,
-// which readers would take for a second set of the same datasets, goes.
+// after its last whole resource (PhotoshopResources).
 std::vector<uint8_t> RebuildBlock(const std::vector<uint8_t>& block, const std::vector<uint8_t>& iim)
 {
     std::vector<uint8_t> out(kPhotoshopHeader, kPhotoshopHeader + kHeaderSize);
     out.reserve(block.size() + iim.size() + 16);
-    bool placed = false;
-    size_t pos = kHeaderSize;
-    for (const TResource& r : ParseResources(block)) {
-        if (r.IsIPTC) {
-            if (!placed && !iim.empty())
-                AppendIPTCResource(out, iim);
-            placed = true;
-        } else if (r.Whole) {
-            out.insert(out.end(), block.begin() + long(r.Begin), block.begin() + long(r.End));
-        } else {
-            break;  // what no reader can take apart stays behind the resources
-        }
-        pos = r.End;
-    }
-    if (!placed && !iim.empty())
-        AppendIPTCResource(out, iim);
-    if (pos < block.size())
-        out.insert(out.end(), block.begin() + long(pos), block.end());
+    const size_t skip = std::min(block.size(), kHeaderSize);
+    AppendResourcesWithIPTC(out, block.data() + skip, block.size() - skip, iim);
     return out;
 }
 
@@ -349,7 +266,7 @@ TIPTCList IPTCFromMarkers(const std::vector<TJpegMarker>& markers)
     const std::optional<TPhotoshopRun> run = FindPhotoshopBlock(markers, true);
     if (!run)
         return TIPTCList();
-    for (const TResource& r : ParseResources(run->Block))
+    for (const TPhotoshopResource& r : ParseResources(run->Block))
         if (r.IsIPTC)
             return ParseIIMDatasets(run->Block.data() + r.DataBegin, r.DataEnd - r.DataBegin);
     return TIPTCList();
@@ -439,7 +356,7 @@ bool KeepPublishedMarkers(std::vector<TJpegMarker>& markers)
     std::vector<TJpegMarker> iptcBlock;
     if (run) {
         std::vector<uint8_t> block(kPhotoshopHeader, kPhotoshopHeader + kHeaderSize);
-        for (const TResource& r : ParseResources(run->Block))
+        for (const TPhotoshopResource& r : ParseResources(run->Block))
             if (r.IsIPTC) {
                 AppendIPTCResource(block, std::vector<uint8_t>(run->Block.begin() + long(r.DataBegin),
                                                                run->Block.begin() + long(r.DataEnd)));

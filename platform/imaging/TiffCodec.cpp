@@ -1,26 +1,44 @@
 // TIFF through libtiff: the first page, any compression libtiff decodes
 // (LZW and deflate among them), and the IPTC datasets of the RichTIFFIPTC
-// tag. Writing makes an LZW-compressed RGB or RGBA picture.
+// tag (or of the Photoshop block's IPTC resource). Writing makes an
+// LZW-compressed RGB or RGBA picture.
 #include "ImageCodec.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "CodecUtils.h"
+#include "PhotoshopResources.h"
 #include "TiffFile.h"
 
 namespace {
 
 constexpr const char* kFormat = "TIFF";
 
+// The datasets of the IPTC resource of the Photoshop block (tag 34377),
+// which a file may hold without the IPTC tag; none when it has none.
+TIPTCList ReadPhotoshopIPTC(TIFF* tif)
+{
+    uint32_t count = 0;
+    const uint8_t* data = nullptr;
+    if (!TIFFGetField(tif, TIFFTAG_PHOTOSHOP, &count, &data) || !data)
+        return {};
+    for (const TPhotoshopResource& r : ParsePhotoshopResources(data, count, 0))
+        if (r.IsIPTC)
+            return ParseIIMDatasets(data + r.DataBegin, r.DataEnd - r.DataBegin);
+    return {};
+}
+
 // Photoshop writes the IPTC tag as LONGs, libtiff and others as bytes; the
-// element width of the tag as read says how to count it.
+// element width of the tag as read says how to count it. Without the tag,
+// the Photoshop block's copy is the file's IPTC data, so that a save keeps
+// the datasets it holds.
 TIPTCList ReadIPTC(TIFF* tif)
 {
     uint32_t count = 0;
     const uint8_t* data = nullptr;
     if (!TIFFGetField(tif, TIFFTAG_RICHTIFFIPTC, &count, &data) || !data)
-        return {};
+        return ReadPhotoshopIPTC(tif);
     const TIFFField* field = TIFFFieldWithTag(tif, TIFFTAG_RICHTIFFIPTC);
     const int width = field ? TIFFDataWidth(TIFFFieldDataType(field)) : 1;
     const size_t size = size_t(count) * size_t(width > 0 ? width : 1);

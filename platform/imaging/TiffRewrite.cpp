@@ -1,198 +1,119 @@
 #include "TiffRewrite.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <optional>
 
 #include "CodecUtils.h"
 #include "ImageCodec.h"
 #include "PackedRows.h"
+#include "PhotoshopResources.h"
 #include "TiffFile.h"
+#include "TiffSamples.h"
+#include "TiffStructure.h"
+#include "XmpOrientation.h"
 
 namespace {
 
 constexpr const char* kFormat = "TIFF";
 
-// Tags of the first directory that the rewrites replace or look at.
-enum : uint16_t {
-    kImageWidth = 256,
-    kImageLength = 257,
-    kStripOffsets = 273,
-    kOrientation = 274,
-    kRowsPerStrip = 278,
-    kStripByteCounts = 279,
-    kXResolution = 282,
-    kYResolution = 283,
-    kTileWidth = 322,
-    kTileLength = 323,
-    kTileOffsets = 324,
-    kTileByteCounts = 325,
-    kSubIFDs = 330,
-    kIPTC = 33723,
-    kExifIFD = 34665,
-    kGpsIFD = 34853,
-    kInteropIFD = 40965,
-};
-
-enum : uint16_t {
-    kShort = 3,
-    kLong = 4,
-    kUndefined = 7,
-};
-
-// Bytes of one value of a field type; 0 for a type TIFF 6 does not define.
-size_t TypeSize(uint16_t type)
-{
-    static const uint8_t sizes[14] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4};
-    return type < 14 ? sizes[type] : 0;
-}
-
-// One entry of a directory as stored: its value field (a value of at most
-// four bytes, or the offset of a longer one) in the file's byte order.
-struct TEntry {
-    uint16_t Tag = 0;
-    uint16_t Type = 0;
-    uint32_t Count = 0;
-    uint8_t Value[4] = {};
-};
-
-// A byte range of the file, [Start, End).
-struct TSpan {
-    uint64_t Start = 0;
-    uint64_t End = 0;
-    // The first directory itself or the strip or tile locations it lists,
-    // all of which a turn replaces.
-    bool Replaced = false;
-};
-
-bool IsPictureLayoutTag(uint16_t tag);
-
-// A classic TIFF file and its first directory, read without libtiff: the
-// entries are kept as stored, so that whatever they point at stays valid.
-class TClassicTiff {
-public:
-    explicit TClassicTiff(const std::vector<uint8_t>& bytes) : bytes_(bytes)
-    {
-        if (IsBigTiff(bytes.data(), bytes.size()))
-            throw WriteError(kFormat, "BigTIFF files are not rewritten here");
-        if (bytes.size() < 8 || !((bytes[0] == 'I' && bytes[1] == 'I') || (bytes[0] == 'M' && bytes[1] == 'M')))
-            throw ReadError(kFormat, "not a TIFF file");
-        big_ = bytes[0] == 'M';
-        if (U16(2) != 42)
-            throw ReadError(kFormat, "not a TIFF file");
-        ifd_ = U32(4);
-        const uint16_t count = U16(ifd_);
-        for (uint32_t i = 0; i < count; ++i) {
-            const uint64_t at = uint64_t(ifd_) + 2 + 12 * uint64_t(i);
-            TEntry entry;
-            entry.Tag = U16(at);
-            entry.Type = U16(at + 2);
-            entry.Count = U32(at + 4);
-            std::memcpy(entry.Value, At(at + 8, 4), 4);
-            entries_.push_back(entry);
-        }
-        next_ = U32(uint64_t(ifd_) + 2 + 12 * uint64_t(count));
-    }
-
-    bool BigEndian() const { return big_; }
-    const std::vector<TEntry>& Entries() const { return entries_; }
-    uint32_t NextDirectory() const { return next_; }
-    bool Has(uint16_t tag) const
-    {
-        return std::any_of(entries_.begin(), entries_.end(), [tag](const TEntry& e) { return e.Tag == tag; });
-    }
-
-    uint16_t ValueU16(const uint8_t* p) const { return big_ ? uint16_t(p[0] << 8 | p[1]) : uint16_t(p[1] << 8 | p[0]); }
-    uint32_t ValueU32(const uint8_t* p) const
-    {
-        return big_ ? (uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3])
-                    : (uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]);
-    }
-
-    // The bytes the header, the directory and the values it points at
-    // take, and where the directories it leads to start. False when an
-    // entry's extent cannot be told (a type TIFF 6 does not define).
-    bool UsedSpans(std::vector<TSpan>& spans) const
-    {
-        spans.push_back({0, 8});
-        spans.push_back({ifd_, uint64_t(ifd_) + 2 + 12 * uint64_t(entries_.size()) + 4, true});
-        for (const TEntry& e : entries_) {
-            const size_t size = TypeSize(e.Type);
-            if (size == 0)
-                return false;
-            const uint64_t bytes = uint64_t(e.Count) * size;
-            if (bytes > 4) {
-                const uint64_t at = ValueU32(e.Value);
-                spans.push_back({at, at + bytes, IsPictureLayoutTag(e.Tag)});
-            }
-            // The directories an entry leads to start where it says.
-            if ((e.Tag == kExifIFD || e.Tag == kGpsIFD || e.Tag == kInteropIFD) && bytes == 4)
-                spans.push_back({ValueU32(e.Value), uint64_t(ValueU32(e.Value)) + 2});
-            if (e.Tag == kSubIFDs && size == 4)
-                for (uint32_t i = 0; i < e.Count; ++i) {
-                    const uint64_t at = bytes > 4 ? uint64_t(ValueU32(e.Value)) + 4 * uint64_t(i) : 0;
-                    const uint32_t sub = bytes > 4 ? ValueU32(At(at, 4)) : ValueU32(e.Value);
-                    spans.push_back({sub, uint64_t(sub) + 2});
-                }
-        }
-        if (next_ != 0)
-            spans.push_back({next_, uint64_t(next_) + 2});
-        return true;
-    }
-
-private:
-    const uint8_t* At(uint64_t pos, size_t count) const
-    {
-        if (pos > bytes_.size() || count > bytes_.size() - pos)
-            throw ReadError(kFormat, "the first directory is damaged");
-        return bytes_.data() + pos;
-    }
-    uint16_t U16(uint64_t pos) const { return ValueU16(At(pos, 2)); }
-    uint32_t U32(uint64_t pos) const { return ValueU32(At(pos, 4)); }
-
-    const std::vector<uint8_t>& bytes_;
-    bool big_ = false;
-    uint32_t ifd_ = 0;
-    std::vector<TEntry> entries_;
-    uint32_t next_ = 0;
-};
-
 bool IsPictureLayoutTag(uint16_t tag)
 {
-    return tag == kStripOffsets || tag == kStripByteCounts || tag == kTileOffsets || tag == kTileByteCounts;
+    return tag == kTiffStripOffsets || tag == kTiffStripByteCounts || tag == kTiffTileOffsets
+           || tag == kTiffTileByteCounts;
 }
 
-void RemoveEntry(std::vector<TEntry>& entries, uint16_t tag)
+void RemoveEntry(std::vector<TTiffEntry>& entries, uint16_t tag)
 {
-    entries.erase(std::remove_if(entries.begin(), entries.end(), [tag](const TEntry& e) { return e.Tag == tag; }),
+    entries.erase(std::remove_if(entries.begin(), entries.end(), [tag](const TTiffEntry& e) { return e.Tag == tag; }),
                   entries.end());
 }
 
 // Replaces the entry of the tag, or adds it before the first entry with a
 // higher tag, as TIFF wants them in ascending order.
-void SetEntry(std::vector<TEntry>& entries, const TEntry& entry)
+void SetEntry(std::vector<TTiffEntry>& entries, const TTiffEntry& entry)
 {
-    for (TEntry& e : entries)
+    for (TTiffEntry& e : entries)
         if (e.Tag == entry.Tag) {
             e = entry;
             return;
         }
-    const auto at = std::find_if(entries.begin(), entries.end(), [&](const TEntry& e) { return e.Tag > entry.Tag; });
+    const auto at =
+        std::find_if(entries.begin(), entries.end(), [&](const TTiffEntry& e) { return e.Tag > entry.Tag; });
     entries.insert(at, entry);
 }
 
-TEntry* FindEntry(std::vector<TEntry>& entries, uint16_t tag)
+TTiffEntry* FindEntry(std::vector<TTiffEntry>& entries, uint16_t tag)
 {
-    for (TEntry& e : entries)
+    for (TTiffEntry& e : entries)
         if (e.Tag == tag)
             return &e;
     return nullptr;
 }
 
-// Writes new values and a new first directory after the end of the file,
-// word aligned, in the file's byte order.
+// The spans in file order, joined where they touch, or where one byte
+// between them only puts the next on a word boundary.
+std::vector<TTiffSpan> Joined(std::vector<TTiffSpan> spans)
+{
+    std::sort(spans.begin(), spans.end(), [](const TTiffSpan& a, const TTiffSpan& b) { return a.Start < b.Start; });
+    std::vector<TTiffSpan> joined;
+    for (const TTiffSpan& span : spans) {
+        if (!joined.empty()
+            && (span.Start <= joined.back().End || (span.Start == joined.back().End + 1 && span.Start % 2 == 0)))
+            joined.back().End = std::max(joined.back().End, span.End);
+        else
+            joined.push_back(span);
+    }
+    return joined;
+}
+
+// What a rewrite may write over, and where the file may end.
+struct TRoom {
+    std::vector<TTiffSpan> Freed;  // ascending, joined, before Cut
+    uint64_t Cut = 0;              // the file's new end before anything is added
+};
+
+// The room that the replaced spans leave: each one that nothing kept
+// overlaps (kept is every span any directory refers to that the rewrite
+// does not replace), and a tail of the file that holds nothing but
+// replaced spans is cut off, so that rewriting again and again does not
+// pile up old copies.
+TRoom RoomOf(const std::vector<TTiffSpan>& replaced, const std::vector<TTiffSpan>& kept, uint64_t fileSize)
+{
+    TRoom room;
+    room.Cut = fileSize;
+    std::vector<TTiffSpan> free;
+    for (const TTiffSpan& r : replaced)
+        if (r.Start >= 8 && r.End <= fileSize
+            && std::none_of(kept.begin(), kept.end(), [&](const TTiffSpan& k) { return k.Overlaps(r); }))
+            free.push_back(r);
+    const std::vector<TTiffSpan> joined = Joined(free);
+    uint64_t cut = fileSize;
+    // A last byte past them only makes the file's size even.
+    if (!joined.empty() && (joined.back().End == fileSize || (joined.back().End + 1 == fileSize && fileSize % 2 == 0)))
+        cut = joined.back().Start;
+    for (const TTiffSpan& k : kept)
+        if (k.End > cut)
+            cut = fileSize;
+    room.Cut = cut;
+    for (TTiffSpan f : joined)
+        if (f.Start < cut) {
+            f.End = std::min(f.End, cut);
+            room.Freed.push_back(f);
+        }
+    return room;
+}
+
+// Writes new values and a new first directory in the file's byte order,
+// into the room the rewrite left where they fit, else after the end of
+// the file.
 class TTiffAppender {
 public:
-    TTiffAppender(std::vector<uint8_t>& file, bool bigEndian) : file_(file), big_(bigEndian) {}
+    TTiffAppender(std::vector<uint8_t>& file, bool bigEndian, std::vector<TTiffSpan> room = {})
+        : file_(file), big_(bigEndian), room_(std::move(room))
+    {
+    }
 
     void PutU16(uint8_t* p, uint16_t v) const
     {
@@ -205,60 +126,78 @@ public:
             p[big_ ? i : 3 - i] = uint8_t(v >> (24 - 8 * i));
     }
 
-    // Where the bytes went.
-    uint32_t Append(const uint8_t* data, size_t size)
+    // Where the bytes went: values and directories start on a word
+    // boundary (aligned), picture data anywhere.
+    uint32_t Place(const uint8_t* data, size_t size, bool aligned = true)
     {
+        for (TTiffSpan& free : room_) {
+            const uint64_t at = aligned ? (free.Start + 1) & ~uint64_t(1) : free.Start;
+            if (at + size > free.End)
+                continue;
+            std::fill(file_.begin() + ptrdiff_t(free.Start), file_.begin() + ptrdiff_t(at), uint8_t(0));
+            std::copy(data, data + size, file_.begin() + ptrdiff_t(at));
+            free.Start = at + size;
+            return uint32_t(at);
+        }
         const uint32_t at = Grow(size);
         std::copy(data, data + size, file_.begin() + at);
         return at;
     }
 
-    TEntry Short(uint16_t tag, uint16_t value) const
+    // No trace of what the room held stays behind; nothing more goes there.
+    void ZeroRoom()
     {
-        TEntry e{tag, kShort, 1, {}};
+        for (const TTiffSpan& free : room_)
+            std::fill(file_.begin() + ptrdiff_t(free.Start), file_.begin() + ptrdiff_t(free.End), uint8_t(0));
+        room_.clear();
+    }
+
+    TTiffEntry Short(uint16_t tag, uint16_t value) const
+    {
+        TTiffEntry e{tag, kTiffShort, 1, {}};
         PutU16(e.Value, value);
         return e;
     }
 
-    TEntry Long(uint16_t tag, uint32_t value) const
+    TTiffEntry Long(uint16_t tag, uint32_t value) const
     {
-        TEntry e{tag, kLong, 1, {}};
+        TTiffEntry e{tag, kTiffLong, 1, {}};
         PutU32(e.Value, value);
         return e;
     }
 
-    TEntry Longs(uint16_t tag, const std::vector<uint32_t>& values)
+    TTiffEntry Longs(uint16_t tag, const std::vector<uint32_t>& values)
     {
         if (values.size() == 1)
             return Long(tag, values[0]);
         std::vector<uint8_t> data(values.size() * 4);
         for (size_t i = 0; i < values.size(); ++i)
             PutU32(data.data() + 4 * i, values[i]);
-        TEntry e{tag, kLong, uint32_t(values.size()), {}};
-        PutU32(e.Value, Append(data.data(), data.size()));
+        TTiffEntry e{tag, kTiffLong, uint32_t(values.size()), {}};
+        PutU32(e.Value, Place(data.data(), data.size()));
         return e;
     }
 
-    TEntry Bytes(uint16_t tag, uint16_t type, const std::vector<uint8_t>& data)
+    TTiffEntry Bytes(uint16_t tag, uint16_t type, const std::vector<uint8_t>& data)
     {
-        TEntry e{tag, type, uint32_t(data.size()), {}};
+        TTiffEntry e{tag, type, uint32_t(data.size()), {}};
         if (data.size() <= 4)
             std::copy(data.begin(), data.end(), e.Value);
         else
-            PutU32(e.Value, Append(data.data(), data.size()));
+            PutU32(e.Value, Place(data.data(), data.size()));
         return e;
     }
 
     // Writes the directory and makes it the file's first.
-    void Directory(const std::vector<TEntry>& entries, uint32_t next)
+    void Directory(const std::vector<TTiffEntry>& entries, uint32_t next)
     {
         if (entries.size() > 0xFFFF)
             throw WriteError(kFormat, "too many directory entries");
-        const uint32_t at = Grow(2 + 12 * entries.size() + 4);
-        uint8_t* p = file_.data() + at;
+        std::vector<uint8_t> dir(2 + 12 * entries.size() + 4);
+        uint8_t* p = dir.data();
         PutU16(p, uint16_t(entries.size()));
         p += 2;
-        for (const TEntry& e : entries) {
+        for (const TTiffEntry& e : entries) {
             PutU16(p, e.Tag);
             PutU16(p + 2, e.Type);
             PutU32(p + 4, e.Count);
@@ -266,7 +205,7 @@ public:
             p += 12;
         }
         PutU32(p, next);
-        PutU32(file_.data() + 4, at);
+        PutU32(file_.data() + 4, Place(dir.data(), dir.size()));
     }
 
 private:
@@ -282,69 +221,8 @@ private:
 
     std::vector<uint8_t>& file_;
     bool big_;
+    std::vector<TTiffSpan> room_;
 };
-
-// How the first page stores its samples, as libtiff reads it.
-struct TSampleLayout {
-    uint32_t Width = 0, Height = 0;
-    uint16_t BitsPerSample = 1, SamplesPerPixel = 1, Planar = PLANARCONFIG_CONTIG;
-    uint16_t Photometric = PHOTOMETRIC_MINISBLACK, Compression = COMPRESSION_NONE;
-    uint16_t Predictor = PREDICTOR_NONE, FillOrder = FILLORDER_MSB2LSB, SampleFormat = SAMPLEFORMAT_UINT;
-    uint16_t Orientation = ORIENTATION_TOPLEFT;
-    uint32_t FaxOptions = 0;
-    std::vector<uint16_t> ExtraSamples;
-    uint16_t Subsampling[2] = {1, 1};
-    bool Tiled = false;
-    uint32_t TileWidth = 0, TileLength = 0, RowsPerStrip = 0;
-
-    uint16_t Planes() const { return Planar == PLANARCONFIG_SEPARATE ? SamplesPerPixel : 1; }
-    unsigned PixelBits() const { return unsigned(BitsPerSample) * (Planes() == 1 ? SamplesPerPixel : 1); }
-};
-
-bool PredictorApplies(uint16_t compression)
-{
-    return compression == COMPRESSION_LZW || compression == COMPRESSION_ADOBE_DEFLATE
-           || compression == COMPRESSION_DEFLATE;
-}
-
-TSampleLayout SampleLayoutOf(TIFF* tif)
-{
-    TSampleLayout s;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &s.Width);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &s.Height);
-    CheckDeclaredSize(kFormat, s.Width, s.Height);
-    s.BitsPerSample = TiffField<uint16_t>(tif, TIFFTAG_BITSPERSAMPLE, 1);
-    s.SamplesPerPixel = TiffField<uint16_t>(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    s.Planar = TiffField<uint16_t>(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    s.Photometric = TiffField<uint16_t>(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-    s.Compression = TiffField<uint16_t>(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
-    if (PredictorApplies(s.Compression))
-        s.Predictor = TiffField<uint16_t>(tif, TIFFTAG_PREDICTOR, PREDICTOR_NONE);
-    s.FillOrder = TiffField<uint16_t>(tif, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
-    s.SampleFormat = TiffField<uint16_t>(tif, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT);
-    s.Orientation = TiffField<uint16_t>(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-    if (s.Compression == COMPRESSION_CCITTFAX3)
-        s.FaxOptions = TiffField<uint32_t>(tif, TIFFTAG_GROUP3OPTIONS, 0);
-    if (s.Compression == COMPRESSION_CCITTFAX4)
-        s.FaxOptions = TiffField<uint32_t>(tif, TIFFTAG_GROUP4OPTIONS, 0);
-    uint16_t extraCount = 0;
-    uint16_t* extra = nullptr;
-    if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) && extra)
-        s.ExtraSamples.assign(extra, extra + extraCount);
-    if (s.Photometric == PHOTOMETRIC_YCBCR)
-        TIFFGetFieldDefaulted(tif, TIFFTAG_YCBCRSUBSAMPLING, &s.Subsampling[0], &s.Subsampling[1]);
-    s.Tiled = TIFFIsTiled(tif);
-    if (s.Tiled) {
-        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &s.TileWidth);
-        TIFFGetField(tif, TIFFTAG_TILELENGTH, &s.TileLength);
-    } else {
-        // 0 is no count of rows: read as one strip, as libtiff does.
-        s.RowsPerStrip = std::min(TiffField<uint32_t>(tif, TIFFTAG_ROWSPERSTRIP, s.Height), s.Height);
-        if (s.RowsPerStrip == 0)
-            s.RowsPerStrip = s.Height;
-    }
-    return s;
-}
 
 // Compressions that libtiff encodes without loss, so the new picture data
 // holds exactly the turned samples.
@@ -391,49 +269,24 @@ TTiffTurnCheck CheckLayout(const TSampleLayout& s)
     return check;
 }
 
-// The samples of the first page as stored, one set of rows per plane (one
-// in all when the channels are stored together).
-std::vector<TPackedRows> ReadPlanes(const TTiffFile& file, const TSampleLayout& s)
+// Adobe's floating-point predictor on one row of samples in the machine's
+// byte order: the bytes of every sample laid out in byte planes, most
+// significant first, then each byte less the one a pixel (stride bytes)
+// before it. libtiff's encoder gets the byte order of a big-endian file
+// wrong here (every sample comes out byte-swapped), so the rows are
+// predicted here and libtiff only compresses them.
+void PredictFloatingPoint(uint8_t* row, size_t rowBytes, size_t sampleBytes, size_t stride,
+                          std::vector<uint8_t>& scratch)
 {
-    TIFF* tif = file.Handle();
-    std::vector<TPackedRows> planes(s.Planes());
-    for (TPackedRows& plane : planes) {
-        plane.Width = s.Width;
-        plane.Height = s.Height;
-        plane.PixelBits = s.PixelBits();
-    }
-    if (planes[0].RowBytes() * s.Height * planes.size() > kMaxBitmapBytes)
-        throw ReadError(kFormat, "the picture is too large");
-    const size_t rowBytes = planes[0].RowBytes();
-    for (uint16_t p = 0; p < s.Planes(); ++p) {
-        TPackedRows& plane = planes[p];
-        plane.Bytes.resize(rowBytes * s.Height);
-        if (!s.Tiled) {
-            const uint32_t perPlane = (s.Height + s.RowsPerStrip - 1) / s.RowsPerStrip;
-            for (uint32_t strip = 0; strip < perPlane; ++strip) {
-                const uint32_t top = strip * s.RowsPerStrip;
-                const tmsize_t size = tmsize_t(std::min(s.RowsPerStrip, s.Height - top) * rowBytes);
-                if (TIFFReadEncodedStrip(file.Handle(), p * perPlane + strip, plane.Row(top), size) != size)
-                    file.FailRead();
-            }
-            continue;
+    const size_t count = rowBytes / sampleBytes;
+    scratch.assign(row, row + rowBytes);
+    for (size_t i = 0; i < count; ++i)
+        for (size_t b = 0; b < sampleBytes; ++b) {
+            const size_t rank = std::endian::native == std::endian::little ? sampleBytes - 1 - b : b;
+            row[rank * count + i] = scratch[i * sampleBytes + b];
         }
-        // Tiles are 16 pixels wide or a multiple of it (CheckLayout takes
-        // no other width that would not start on a byte).
-        const size_t tileRowBytes = (size_t(s.TileWidth) * s.PixelBits() + 7) / 8;
-        std::vector<uint8_t> tile(tileRowBytes * s.TileLength);
-        for (uint32_t y = 0; y < s.Height; y += s.TileLength)
-            for (uint32_t x = 0; x < s.Width; x += s.TileWidth) {
-                if (TIFFReadEncodedTile(tif, TIFFComputeTile(tif, x, y, 0, p), tile.data(), tmsize_t(tile.size()))
-                    != tmsize_t(tile.size()))
-                    file.FailRead();
-                const size_t left = size_t(x) * s.PixelBits() / 8;
-                const size_t bytes = std::min(tileRowBytes, rowBytes - left);
-                for (uint32_t r = 0; r < s.TileLength && y + r < s.Height; ++r)
-                    std::memcpy(plane.Row(y + r) + left, tile.data() + r * tileRowBytes, bytes);
-            }
-    }
-    return planes;
+    for (size_t i = rowBytes; i-- > stride;)
+        row[i] = uint8_t(row[i] - row[i - stride]);
 }
 
 // The new picture data: the planes compressed in strips as the file
@@ -447,31 +300,46 @@ struct TStrips {
 TStrips EncodeStrips(const TSampleLayout& s, const std::vector<TPackedRows>& planes, bool bigEndian)
 {
     const uint32_t width = planes[0].Width, height = planes[0].Height;
+    const bool floatPredictor = s.Predictor == PREDICTOR_FLOATINGPOINT;
+    if (floatPredictor && (s.BitsPerSample % 8 != 0 || s.BitsPerSample == 0))
+        throw WriteError(kFormat, "the floating-point predictor takes whole bytes only");
+    const size_t rowBytes = planes[0].RowBytes();
     std::vector<uint8_t> encoded;
     {
         TTiffFile file(kFormat, bigEndian);
         TIFF* tif = file.Handle();
-        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
-        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
-        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, s.BitsPerSample);
-        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, s.SamplesPerPixel);
-        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, s.Planar);
-        TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, s.SampleFormat);
-        // How the samples are meant does not change how they are
-        // compressed; a palette or YCbCr colours would only make libtiff
-        // ask for tags that do not matter here.
-        uint16_t photometric = s.Photometric;
-        if (photometric == PHOTOMETRIC_PALETTE)
-            photometric = PHOTOMETRIC_MINISBLACK;
-        else if (photometric == PHOTOMETRIC_YCBCR)
-            photometric = PHOTOMETRIC_RGB;
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
-        if (!s.ExtraSamples.empty())
-            TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(s.ExtraSamples.size()), s.ExtraSamples.data());
+        // The compression first: it brings the predictor's tag.
         if (TIFFSetField(tif, TIFFTAG_COMPRESSION, s.Compression) != 1)
             file.FailWrite();
-        if (s.Predictor != PREDICTOR_NONE && TIFFSetField(tif, TIFFTAG_PREDICTOR, s.Predictor) != 1)
-            file.FailWrite();
+        if (floatPredictor) {
+            // Rows of bytes, predicted already: the compression alone is
+            // libtiff's.
+            TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(rowBytes));
+            TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+            TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(planes.size()));
+            TIFFSetField(tif, TIFFTAG_PLANARCONFIG, planes.size() > 1 ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+            TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        } else {
+            TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+            TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, s.BitsPerSample);
+            TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, s.SamplesPerPixel);
+            TIFFSetField(tif, TIFFTAG_PLANARCONFIG, s.Planar);
+            TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, s.SampleFormat);
+            // How the samples are meant does not change how they are
+            // compressed; a palette or YCbCr colours would only make
+            // libtiff ask for tags that do not matter here.
+            uint16_t photometric = s.Photometric;
+            if (photometric == PHOTOMETRIC_PALETTE)
+                photometric = PHOTOMETRIC_MINISBLACK;
+            else if (photometric == PHOTOMETRIC_YCBCR)
+                photometric = PHOTOMETRIC_RGB;
+            TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
+            if (!s.ExtraSamples.empty())
+                TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(s.ExtraSamples.size()), s.ExtraSamples.data());
+            if (s.Predictor != PREDICTOR_NONE && TIFFSetField(tif, TIFFTAG_PREDICTOR, s.Predictor) != 1)
+                file.FailWrite();
+        }
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
         if (s.FillOrder != FILLORDER_MSB2LSB)
             TIFFSetField(tif, TIFFTAG_FILLORDER, s.FillOrder);
         if (s.Compression == COMPRESSION_CCITTFAX3)
@@ -481,10 +349,13 @@ TStrips EncodeStrips(const TSampleLayout& s, const std::vector<TPackedRows>& pla
         TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
         // libtiff's encoders work on the row in place (predictor, byte
         // order), so each row goes through a copy.
-        std::vector<uint8_t> line(planes[0].RowBytes());
+        std::vector<uint8_t> line(rowBytes), scratch;
+        const size_t stride = planes.size() == 1 ? s.SamplesPerPixel : 1;
         for (uint16_t p = 0; p < planes.size(); ++p)
             for (uint32_t y = 0; y < height; ++y) {
                 std::memcpy(line.data(), planes[p].Row(y), line.size());
+                if (floatPredictor)
+                    PredictFloatingPoint(line.data(), line.size(), s.BitsPerSample / 8, stride, scratch);
                 if (TIFFWriteScanline(tif, line.data(), y, p) < 0)
                     file.FailWrite();
             }
@@ -503,74 +374,88 @@ TStrips EncodeStrips(const TSampleLayout& s, const std::vector<TPackedRows>& pla
     return strips;
 }
 
-// Where the new picture data may go besides after the end of the file.
-// The old picture data may be written over, but only when its byte counts
-// were stored (not guessed by libtiff) and nothing else the first
-// directory points at lies among it. A tail of the file that holds nothing
-// but the old picture data, the old first directory and its strip or tile
-// locations (after an earlier turn, or as many programs lay out a TIFF) is
-// cut off, so turning again and again does not pile up old copies.
-struct TRoom {
-    std::vector<TSpan> Freed;  // ascending, joined, before Cut
-    uint64_t Cut = 0;          // the file's new end before anything is added
-};
-
+// Where the new picture data may go besides after the end of the file:
+// the old picture data, but only when its byte counts were stored (not
+// guessed by libtiff), and only the strips or tiles that nothing else
+// lies among (a byte count larger than its strip takes in what follows
+// it: camera data of the EXIF directory, a maker note). A tail of the
+// file that holds nothing but the old picture data, the old first
+// directory and its strip or tile locations (after an earlier turn, or as
+// many programs lay out a TIFF) is cut off, so turning again and again
+// does not pile up old copies.
 TRoom RoomForPicture(TIFF* tif, const TClassicTiff& layout, size_t fileSize)
 {
-    TRoom room;
-    room.Cut = fileSize;
-    if (!layout.Has(kStripByteCounts) && !layout.Has(kTileByteCounts))
-        return room;
-    std::vector<TSpan> picture;
+    TRoom none;
+    none.Cut = fileSize;
+    if (!layout.Has(kTiffStripByteCounts) && !layout.Has(kTiffTileByteCounts))
+        return none;
+    std::vector<TTiffSpan> used;
+    if (!layout.UsedSpans(used))
+        return none;
+    std::vector<TTiffSpan> picture, structure, kept;
     for (uint32_t i = 0; i < TIFFNumberOfStrips(tif); ++i) {
         const uint64_t at = TIFFGetStrileOffset(tif, i), size = TIFFGetStrileByteCount(tif, i);
         if (at < 8 || at > fileSize || size > fileSize - at)
-            return room;
+            return none;
         if (size > 0)
-            picture.push_back({at, at + size});
+            picture.push_back({at, at + size, TTiffSpanKind::Data, true});
     }
-    // Joined where they touch, or where one byte between them only puts
-    // the next on a word boundary.
-    const auto join = [](std::vector<TSpan> spans) {
-        std::sort(spans.begin(), spans.end(), [](const TSpan& a, const TSpan& b) { return a.Start < b.Start; });
-        std::vector<TSpan> joined;
-        for (const TSpan& span : spans) {
-            if (!joined.empty()
-                && (span.Start <= joined.back().End || (span.Start == joined.back().End + 1 && span.Start % 2 == 0)))
-                joined.back().End = std::max(joined.back().End, span.End);
-            else
-                joined.push_back(span);
-        }
-        return joined;
-    };
-    std::vector<TSpan> freed = join(picture);
-    std::vector<TSpan> used;
-    if (!layout.UsedSpans(used))
-        return room;
-    for (const TSpan& u : used)
-        for (const TSpan& f : freed)
-            if (u.Start < f.End && f.Start < u.End)
-                return room;
-
-    std::vector<TSpan> replaced = picture;
-    for (const TSpan& u : used)
-        if (u.Replaced)
-            replaced.push_back(u);
-    uint64_t cut = fileSize;
-    const std::vector<TSpan> joined = join(replaced);
-    // A last byte past them only makes the file's size even.
-    if (!joined.empty() && (joined.back().End == fileSize || (joined.back().End + 1 == fileSize && fileSize % 2 == 0)))
-        cut = joined.back().Start;
-    for (const TSpan& u : used)
-        if (!u.Replaced && u.End > cut)
-            cut = fileSize;
-    room.Cut = cut;
-    for (TSpan f : freed)
-        if (f.Start < cut) {
-            f.End = std::min(f.End, cut);
+    for (const TTiffSpan& u : used) {
+        // The first directory's picture data is libtiff's strips above.
+        if (u.First && u.Kind == TTiffSpanKind::Data && IsPictureLayoutTag(u.Tag))
+            continue;
+        if (u.First && (u.Kind == TTiffSpanKind::Directory || (u.Kind == TTiffSpanKind::Value && IsPictureLayoutTag(u.Tag))))
+            structure.push_back(u);
+        else
+            kept.push_back(u);
+    }
+    std::vector<TTiffSpan> replaced = picture;
+    replaced.insert(replaced.end(), structure.begin(), structure.end());
+    TRoom room = RoomOf(replaced, kept, fileSize);
+    // Only the picture data is written over; the old directory and its
+    // locations may only be cut off. A strip that shares a byte with
+    // anything else stays as it is.
+    std::vector<TTiffSpan> others = kept;
+    others.insert(others.end(), structure.begin(), structure.end());
+    std::vector<TTiffSpan> free;
+    for (const TTiffSpan& p : picture)
+        if (std::none_of(others.begin(), others.end(), [&](const TTiffSpan& o) { return o.Overlaps(p); }))
+            free.push_back(p);
+    room.Freed.clear();
+    for (TTiffSpan f : Joined(free))
+        if (f.Start < room.Cut
+            && std::none_of(others.begin(), others.end(), [&](const TTiffSpan& o) { return o.Overlaps(f); })) {
+            f.End = std::min(f.End, room.Cut);
             room.Freed.push_back(f);
         }
     return room;
+}
+
+// The Photoshop block (tag 34377) with its IPTC resource holding the
+// datasets (none when they are empty), every other resource byte for
+// byte (empty when nothing else is left in it); none when it stays as it
+// is: the file has no block, or one without an IPTC resource (the IPTC
+// entry holds the datasets), or one that cannot be read.
+std::optional<std::vector<uint8_t>> PhotoshopBlockWithIPTC(const TClassicTiff& layout,
+                                                           const std::vector<uint8_t>& datasets)
+{
+    const TTiffEntry* entry = layout.Find(kTiffPhotoshop);
+    if (!entry)
+        return std::nullopt;
+    std::vector<uint8_t> block;
+    try {
+        block = layout.ValueBytes(*entry);
+    } catch (const EImageError&) {
+        return std::nullopt;
+    }
+    const std::vector<TPhotoshopResource> resources = ParsePhotoshopResources(block.data(), block.size(), 0);
+    if (std::none_of(resources.begin(), resources.end(), [](const TPhotoshopResource& r) { return r.IsIPTC; }))
+        return std::nullopt;
+    std::vector<uint8_t> rebuilt;
+    AppendResourcesWithIPTC(rebuilt, block.data(), block.size(), datasets);
+    if (rebuilt == block)
+        return std::nullopt;
+    return rebuilt;
 }
 
 } // namespace
@@ -585,7 +470,6 @@ bool IsBigTiff(const uint8_t* data, size_t size)
         return data[2] == 0 && data[3] == 43;
     return false;
 }
-
 TTiffTurnCheck CheckTiffTurn(const uint8_t* data, size_t size)
 {
     TTiffFile file(data, size, kFormat);
@@ -621,53 +505,47 @@ std::vector<uint8_t> TurnedTiff(const std::vector<uint8_t>& tiff, TOrientation t
 
     TRoom room = RoomForPicture(file.Handle(), layout, tiff.size());
     std::vector<uint8_t> out(tiff.begin(), tiff.begin() + ptrdiff_t(room.Cut));
+    TTiffAppender appender(out, layout.BigEndian(), room.Freed);
     std::vector<uint32_t> offsets(strips.Data.size()), counts(strips.Data.size());
-    std::vector<size_t> later;
     for (size_t i = 0; i < strips.Data.size(); ++i) {
-        const std::vector<uint8_t>& strip = strips.Data[i];
-        counts[i] = uint32_t(strip.size());
-        const auto free = std::find_if(room.Freed.begin(), room.Freed.end(),
-                                       [&](const TSpan& f) { return f.End - f.Start >= strip.size(); });
-        if (free == room.Freed.end()) {
-            later.push_back(i);
-            continue;
-        }
-        offsets[i] = uint32_t(free->Start);
-        std::copy(strip.begin(), strip.end(), out.begin() + ptrdiff_t(free->Start));
-        free->Start += strip.size();
+        counts[i] = uint32_t(strips.Data[i].size());
+        offsets[i] = appender.Place(strips.Data[i].data(), strips.Data[i].size(), false);
     }
     // No trace of the old picture stays behind.
-    for (const TSpan& f : room.Freed)
-        std::fill(out.begin() + ptrdiff_t(f.Start), out.begin() + ptrdiff_t(f.End), uint8_t(0));
+    appender.ZeroRoom();
 
-    TTiffAppender appender(out, layout.BigEndian());
-    for (const size_t i : later)
-        offsets[i] = appender.Append(strips.Data[i].data(), strips.Data[i].size());
-    std::vector<TEntry> entries = layout.Entries();
-    for (const uint16_t tag : {kStripOffsets, kRowsPerStrip, kStripByteCounts, kTileWidth, kTileLength, kTileOffsets,
-                               kTileByteCounts})
+    // The XMP packet says how the picture stands as the tag does: a digit
+    // for a digit, in its place (nothing else refers to it, and nothing
+    // frees or cuts what any directory refers to).
+    TTiffSpan xmp;
+    if (const TTiffEntry* e = layout.Find(kTiffXMP); e && layout.ValueSpan(*e, xmp) && xmp.End <= out.size())
+        ResetXmpOrientation(out.data() + xmp.Start, size_t(xmp.End - xmp.Start));
+
+    std::vector<TTiffEntry> entries = layout.Entries();
+    for (const uint16_t tag : {kTiffStripOffsets, kTiffRowsPerStrip, kTiffStripByteCounts, kTiffTileWidth,
+                               kTiffTileLength, kTiffTileOffsets, kTiffTileByteCounts})
         RemoveEntry(entries, tag);
     const uint32_t width = planes[0].Width, height = planes[0].Height;
-    const TEntry* oldWidth = FindEntry(entries, kImageWidth);
-    const TEntry* oldHeight = FindEntry(entries, kImageLength);
-    SetEntry(entries, oldWidth && oldWidth->Type == kShort && width <= 0xFFFF
-                          ? appender.Short(kImageWidth, uint16_t(width))
-                          : appender.Long(kImageWidth, width));
-    SetEntry(entries, oldHeight && oldHeight->Type == kShort && height <= 0xFFFF
-                          ? appender.Short(kImageLength, uint16_t(height))
-                          : appender.Long(kImageLength, height));
-    if (FindEntry(entries, kOrientation))
-        SetEntry(entries, appender.Short(kOrientation, ORIENTATION_TOPLEFT));
-    TEntry* x = FindEntry(entries, kXResolution);
-    TEntry* y = FindEntry(entries, kYResolution);
+    const TTiffEntry* oldWidth = FindEntry(entries, kTiffImageWidth);
+    const TTiffEntry* oldHeight = FindEntry(entries, kTiffImageLength);
+    SetEntry(entries, oldWidth && oldWidth->Type == kTiffShort && width <= 0xFFFF
+                          ? appender.Short(kTiffImageWidth, uint16_t(width))
+                          : appender.Long(kTiffImageWidth, width));
+    SetEntry(entries, oldHeight && oldHeight->Type == kTiffShort && height <= 0xFFFF
+                          ? appender.Short(kTiffImageLength, uint16_t(height))
+                          : appender.Long(kTiffImageLength, height));
+    if (FindEntry(entries, kTiffOrientation))
+        SetEntry(entries, appender.Short(kTiffOrientation, ORIENTATION_TOPLEFT));
+    TTiffEntry* x = FindEntry(entries, kTiffXResolution);
+    TTiffEntry* y = FindEntry(entries, kTiffYResolution);
     if (orientation.SwapsSides() && x && y) {
         std::swap(x->Type, y->Type);
         std::swap(x->Count, y->Count);
         std::swap(x->Value, y->Value);
     }
-    SetEntry(entries, appender.Longs(kStripOffsets, offsets));
-    SetEntry(entries, appender.Long(kRowsPerStrip, strips.RowsPerStrip));
-    SetEntry(entries, appender.Longs(kStripByteCounts, counts));
+    SetEntry(entries, appender.Longs(kTiffStripOffsets, offsets));
+    SetEntry(entries, appender.Long(kTiffRowsPerStrip, strips.RowsPerStrip));
+    SetEntry(entries, appender.Longs(kTiffStripByteCounts, counts));
     appender.Directory(entries, layout.NextDirectory());
     return out;
 }
@@ -675,14 +553,40 @@ std::vector<uint8_t> TurnedTiff(const std::vector<uint8_t>& tiff, TOrientation t
 std::vector<uint8_t> TiffWithIPTC(const std::vector<uint8_t>& tiff, const TIPTCList& list)
 {
     const TClassicTiff layout(tiff);
-    std::vector<uint8_t> out = tiff;
-    TTiffAppender appender(out, layout.BigEndian());
-    std::vector<TEntry> entries = layout.Entries();
+    std::vector<TTiffEntry> entries = layout.Entries();
     const std::vector<uint8_t> datasets = BuildIIMDatasets(list);
+    const std::optional<std::vector<uint8_t>> block = PhotoshopBlockWithIPTC(layout, datasets);
+    const bool blockChanged = block.has_value();
+
+    // The old first directory, the old datasets and the old Photoshop
+    // block are freed (written over by the new ones where they fit, the
+    // rest zeros) when nothing else refers to any byte of them.
+    TRoom room;
+    room.Cut = tiff.size();
+    std::vector<TTiffSpan> used;
+    if (layout.UsedSpans(used)) {
+        std::vector<TTiffSpan> replaced, kept;
+        for (const TTiffSpan& u : used) {
+            const bool replacedValue =
+                u.Kind == TTiffSpanKind::Value && (u.Tag == kTiffIPTC || (u.Tag == kTiffPhotoshop && blockChanged));
+            (u.First && (u.Kind == TTiffSpanKind::Directory || replacedValue) ? replaced : kept).push_back(u);
+        }
+        room = RoomOf(replaced, kept, tiff.size());
+    }
+    std::vector<uint8_t> out(tiff.begin(), tiff.begin() + ptrdiff_t(room.Cut));
+    TTiffAppender appender(out, layout.BigEndian(), room.Freed);
     if (datasets.empty())
-        RemoveEntry(entries, kIPTC);
+        RemoveEntry(entries, kTiffIPTC);
     else
-        SetEntry(entries, appender.Bytes(kIPTC, kUndefined, datasets));
+        SetEntry(entries, appender.Bytes(kTiffIPTC, kTiffUndefined, datasets));
+    if (blockChanged) {
+        const uint16_t type = FindEntry(entries, kTiffPhotoshop)->Type == kTiffByte ? kTiffByte : kTiffUndefined;
+        if (block->empty())
+            RemoveEntry(entries, kTiffPhotoshop);
+        else
+            SetEntry(entries, appender.Bytes(kTiffPhotoshop, type, *block));
+    }
     appender.Directory(entries, layout.NextDirectory());
+    appender.ZeroRoom();
     return out;
 }

@@ -7,8 +7,11 @@
 // interoperability directories and many a maker note inside them; moving
 // a byte would break what such an offset points at. So new values and a
 // new first directory (the old entries, a few of them replaced) are
-// written after the end of the file and the header is pointed at the new
-// directory; the old one stays as unused bytes.
+// written where the old ones were freed or after the end of the file,
+// and the header is pointed at the new directory. A byte range is freed
+// only when no directory refers to any byte of it any more (TiffStructure
+// knows every range the directories refer to); what is freed and not
+// written over becomes zeros.
 
 #include <cstddef>
 #include <cstdint>
@@ -59,14 +62,21 @@ TTiffTurnCheck CheckTiffTurn(const uint8_t* data, size_t size);
 // where they fit (what is left of it becomes zeros), the rest goes after
 // the end; a tail of the file that holds nothing but the old picture data
 // and the old first directory with its strip locations is cut off first,
-// so that turning again and again does not pile up old copies. Raises
-// EImageError when the file cannot be read or turned so.
+// so that turning again and again does not pile up old copies. Old picture
+// data that shares a byte with anything else (a byte count larger than
+// its strip) stays as it is. The XMP packet's tiff:Orientation becomes 1
+// in its place. Raises EImageError when the file cannot be read or turned
+// so.
 std::vector<uint8_t> TurnedTiff(const std::vector<uint8_t>& tiff, TOrientation turn);
 
-// The TIFF with the datasets of the list as its IPTC data (tag 33723): the
-// datasets and a new first directory (the old entries with that one
-// replaced or added in tag order) go after the end of the file; every
-// other byte stays where it was. The pixels are not touched. A list
-// without datasets removes the entry. Raises EImageError for a file whose
-// first directory cannot be read, or a BigTIFF.
+// The TIFF with the datasets of the list as its IPTC data (tag 33723), and
+// in the IPTC resource of its Photoshop block (tag 34377) when that holds
+// one, every other resource byte for byte: the datasets, the block and a
+// new first directory (the old entries with those replaced or added in
+// tag order) go where the old ones were when they fit there, else after
+// the end of the file; the old ones leave no trace (zeros, or cut off at
+// the end, so saving again and again does not make the file grow). Every
+// other byte stays where it was; the pixels are not touched. A list
+// without datasets removes the entry and the resource. Raises EImageError
+// for a file whose first directory cannot be read, or a BigTIFF.
 std::vector<uint8_t> TiffWithIPTC(const std::vector<uint8_t>& tiff, const TIPTCList& list);

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -144,6 +145,8 @@ struct TTiffRecipe {
     std::string Photoshop;     // a Photoshop resource block (tag 34377)
     std::string Layers;        // Photoshop's layers (tag 37724)
     bool Preview = false;      // a small preview in a sub-directory (tag 330)
+    std::string Xmp;           // an XMP packet (tag 700)
+    std::string Iptc;          // IPTC datasets (tag 33723)
 
     size_t SampleBytes() const { return Bits >= 8 ? Bits / 8 : 0; }
 };
@@ -220,6 +223,10 @@ inline void WriteTiff(const std::string& path, const TTiffRecipe& s)
         TIFFSetField(tif, TIFFTAG_YCBCRSUBSAMPLING, s.Subsampling, s.Subsampling);
     if (!s.Photoshop.empty())
         TIFFSetField(tif, TIFFTAG_PHOTOSHOP, uint32_t(s.Photoshop.size()), s.Photoshop.data());
+    if (!s.Iptc.empty())
+        TIFFSetField(tif, TIFFTAG_RICHTIFFIPTC, uint32_t(s.Iptc.size()), s.Iptc.data());
+    if (!s.Xmp.empty())
+        TIFFSetField(tif, TIFFTAG_XMLPACKET, uint32_t(s.Xmp.size()), s.Xmp.data());
     if (!s.Layers.empty())
         TIFFSetField(tif, TIFFTAG_IMAGESOURCEDATA, uint32_t(s.Layers.size()), s.Layers.data());
     // libtiff writes the next directory as the sub-directory it reserves.
@@ -282,6 +289,131 @@ inline void WriteTiff(const std::string& path, const TTiffRecipe& s)
     if (!written)
         throw std::runtime_error("libtiff cannot write " + path);
 }
+
+// Byte ranges of a file, [first, second).
+using TSpans = std::vector<std::pair<uint64_t, uint64_t>>;
+
+inline bool Within(const TSpans& spans, uint64_t at)
+{
+    return std::any_of(spans.begin(), spans.end(), [at](const auto& s) { return at >= s.first && at < s.second; });
+}
+
+// Every byte of the old file stays but the header's pointer to the first
+// directory and what a rewrite replaces.
+inline ::testing::AssertionResult KeptOutsideThePicture(const std::string& before, const std::string& after,
+                                                        const TSpans& replaced)
+{
+    for (size_t i = 0; i < before.size(); ++i) {
+        if ((i >= 4 && i < 8) || Within(replaced, i))
+            continue;
+        // A last byte that only makes the size even goes with what it
+        // follows.
+        if (i + 1 == before.size() && i % 2 == 1 && Within(replaced, i - 1))
+            continue;
+        if (i >= after.size() || after[i] != before[i])
+            return ::testing::AssertionFailure() << "byte " << i << " changed";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The ranges of the first directory and of the values of the tags given
+// (those a save replaces).
+inline TSpans DirectoryAndValues(const std::string& tiff, const std::set<uint32_t>& tags)
+{
+    const bool big = tiff[0] == 'M';
+    const auto u = [&](size_t at, int bytes) {
+        uint32_t v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v |= uint32_t(uint8_t(tiff[at + i])) << (8 * (big ? bytes - 1 - i : i));
+        return v;
+    };
+    const uint32_t ifd = u(4, 4), count = u(ifd, 2);
+    TSpans spans = {{ifd, ifd + 2 + 12 * count + 4}};
+    for (uint32_t i = 0; i < count; ++i) {
+        const size_t entry = ifd + 2 + 12 * i;
+        const uint32_t tag = u(entry, 2), type = u(entry + 2, 2), values = u(entry + 4, 4);
+        const uint32_t bytes = values * (type == 3 ? 2 : type == 4 ? 4 : 1);
+        if (tags.count(tag) && bytes > 4)
+            spans.emplace_back(u(entry + 8, 4), u(entry + 8, 4) + bytes);
+    }
+    return spans;
+}
+
+// A classic TIFF laid out byte by byte, for layouts and encodings that
+// libtiff would not write (or would write wrong): pieces of data where
+// they are added, and directories whose entries hold their values or
+// point at them.
+class TTiffBytes {
+public:
+    explicit TTiffBytes(bool bigEndian) : big_(bigEndian)
+    {
+        Bytes = bigEndian ? std::string("MM\0\x2A\0\0\0\0", 8) : std::string("II\x2A\0\0\0\0\0", 8);
+    }
+
+    // A number in the file's byte order.
+    std::string U16(uint32_t v) const { return Number(v, 2); }
+    std::string U32(uint32_t v) const { return Number(v, 4); }
+    std::string Shorts(const std::vector<uint32_t>& values) const
+    {
+        std::string out;
+        for (const uint32_t v : values)
+            out += U16(v);
+        return out;
+    }
+    std::string Longs(const std::vector<uint32_t>& values) const
+    {
+        std::string out;
+        for (const uint32_t v : values)
+            out += U32(v);
+        return out;
+    }
+
+    // Appends the bytes (at a word boundary when aligned); where they went.
+    uint32_t Add(const std::string& bytes, bool aligned = true)
+    {
+        if (aligned && Bytes.size() % 2)
+            Bytes += '\0';
+        const uint32_t at = uint32_t(Bytes.size());
+        Bytes += bytes;
+        return at;
+    }
+
+    struct TEntry {
+        uint16_t Tag;
+        uint16_t Type;
+        uint32_t Count;
+        std::string Value;  // in the file's byte order
+    };
+
+    // Appends the values longer than four bytes, then the directory with
+    // its entries in tag order; where the directory went.
+    uint32_t Directory(std::vector<TEntry> entries, uint32_t next = 0)
+    {
+        std::sort(entries.begin(), entries.end(), [](const TEntry& a, const TEntry& b) { return a.Tag < b.Tag; });
+        std::string fields;
+        for (const TEntry& e : entries) {
+            const std::string value = e.Value.size() > 4 ? U32(Add(e.Value)) : e.Value + std::string(4 - e.Value.size(), '\0');
+            fields += U16(e.Tag) + U16(e.Type) + U32(e.Count) + value;
+        }
+        return Add(U16(uint32_t(entries.size())) + fields + U32(next));
+    }
+
+    // Makes the directory at ifd the first.
+    void SetFirst(uint32_t ifd) { Bytes.replace(4, 4, U32(ifd)); }
+
+    std::string Bytes;
+
+private:
+    std::string Number(uint32_t v, int size) const
+    {
+        std::string out;
+        for (int i = 0; i < size; ++i)
+            out += char(v >> (8 * (big_ ? size - 1 - i : i)));
+        return out;
+    }
+
+    bool big_;
+};
 
 // The first page of a TIFF in strips as libtiff decodes it: its size and
 // the value of every sample, channel by channel.

@@ -12,6 +12,8 @@
 #include "PictureSamples.h"
 #include "PictureTurn.h"
 #include "SearchInfo.h"
+#include "StoredPictures.h"
+#include "TiffRewrite.h"
 
 using namespace testsupport;
 
@@ -62,6 +64,57 @@ void SpoilFirstBmpSample(std::vector<uint8_t>& bmp)
     bmp.at(at) ^= 0x40;
 }
 
+// Replaces the first occurrence of what after the first occurrence of
+// marker by the same number of other bytes.
+void ChangeTextAfter(std::vector<uint8_t>& bytes, const std::string& marker, const std::string& what,
+                     const std::string& into)
+{
+    const std::string s = ToString(bytes);
+    const size_t from = s.find(marker);
+    ASSERT_NE(from, std::string::npos) << marker;
+    const size_t at = s.find(what, from);
+    ASSERT_NE(at, std::string::npos) << what;
+    std::copy(into.begin(), into.end(), bytes.begin() + long(at));
+}
+
+void MakeTiff(const std::string& file, uint16_t compression, const std::string& photoshop = "")
+{
+    TTiffRecipe recipe;
+    recipe.Compression = compression;
+    recipe.Orientation = 6;
+    recipe.Photoshop = photoshop;
+    WriteTiff(file, recipe);
+    AddCameraData(file);
+}
+
+// A TIFF's first strip starts where its first directory says.
+void SpoilFirstTiffSample(std::vector<uint8_t>& tiff)
+{
+    ScratchDir dir;
+    const std::string file = dir.file("spoilt.tif");
+    writeFile(file, ToString(tiff));
+    TIFF* tif = TIFFOpen(file.c_str(), "r");
+    ASSERT_TRUE(tif);
+    const uint64_t at = TIFFGetStrileOffset(tif, 0);
+    TIFFClose(tif);
+    tiff.at(at) ^= 0x40;
+}
+
+// What a writer that turns the wrong way would give: the same file turned
+// right instead of left, everything else as meant.
+void TurnTheOtherWay(std::vector<uint8_t>& tiff)
+{
+    tiff = TurnedTiff(TurnedTiff(tiff, TOrientation::QuarterTurn(true)), TOrientation::QuarterTurn(true));
+}
+
+// A Photoshop block whose IPTC resource holds a caption, beside a URL.
+std::string PhotoshopBlock()
+{
+    const std::string iptc = "\x1C\x02\x78" + BigEndian(6, 2) + "Harbor";
+    return "8BIM\x04\x04" + std::string(2, '\0') + BigEndian(uint32_t(iptc.size())) + iptc + '\0' + "8BIM\x04\x0B"
+           + std::string(2, '\0') + BigEndian(4) + "http";
+}
+
 const TCase kCases[] = {
     {"a BMP turned with one wrong sample", "p.bmp", TAction::TurnLeft,
      [](const std::string& file) { SaveBitmap(file, PhotoLike(20, 12)); }, SpoilFirstBmpSample},
@@ -74,6 +127,18 @@ const TCase kCases[] = {
     {"a TIFF given a keyword that reads back otherwise", "p.tif", TAction::SaveInfo,
      [](const std::string& file) { SaveBitmap(file, PhotoLike(20, 12)); },
      [](std::vector<uint8_t>& b) { ChangeText(b, "harbour", "harbout"); }},
+    {"a TIFF turned the wrong way", "p.tif", TAction::TurnLeft,
+     [](const std::string& file) { MakeTiff(file, COMPRESSION_LZW); }, TurnTheOtherWay},
+    {"an uncompressed TIFF turned with one wrong sample", "p.tif", TAction::TurnLeft,
+     [](const std::string& file) { MakeTiff(file, COMPRESSION_NONE); }, SpoilFirstTiffSample},
+    {"a TIFF turned with its EXIF directory changed", "p.tif", TAction::TurnLeft,
+     [](const std::string& file) { MakeTiff(file, COMPRESSION_LZW); },
+     [](std::vector<uint8_t>& b) { ChangeText(b, "0232", "0231"); }},
+    {"a TIFF given a keyword that its Photoshop block reads back otherwise", "p.tif", TAction::SaveInfo,
+     [](const std::string& file) { MakeTiff(file, COMPRESSION_LZW, PhotoshopBlock()); },
+     [](std::vector<uint8_t>& b) { ChangeTextAfter(b, "8BIM\x04\x04", "harbour", "harbout"); }},
+    {"a TIFF given search information with one wrong sample", "p.tif", TAction::SaveInfo,
+     [](const std::string& file) { MakeTiff(file, COMPRESSION_NONE); }, SpoilFirstTiffSample},
 };
 
 bool Rewrite(const TCase& c, const std::string& file, std::string* why)

@@ -672,8 +672,9 @@ TEST(SearchInfo, SavingKeepsTheFurtherPicturesWhereReadersFindThem)
 
 // A TIFF takes the information whatever its pages, depth, inks or
 // transparency: only its IPTC data changes. Every byte of the old file
-// stays where it was but the header's pointer to the first directory, so
-// pages, samples, camera data, GPS, XMP and the colour profile stay;
+// stays where it was but the header's pointer to the first directory, the
+// old directory and the old datasets (of which no trace stays), so pages,
+// samples, camera data, GPS, XMP and the colour profile stay;
 // exiftool sees the same tags but the IPTC ones, and the datasets of other
 // programs stay among ours.
 TEST(SearchInfo, ATiffTakesTheInformationWithAllItHolds)
@@ -709,7 +710,8 @@ TEST(SearchInfo, ATiffTakesTheInformationWithAllItHolds)
         ASSERT_TRUE(SaveSearchInfoToFile(file, "Beach", "sea, sky", "Trip", &why)) << why;
         const std::string after = readFile(file);
         EXPECT_EQ(after.substr(0, 4), before.substr(0, 4));
-        EXPECT_TRUE(after.compare(8, before.size() - 8, before, 8) == 0);
+        EXPECT_TRUE(KeptOutsideThePicture(before, after, DirectoryAndValues(before, {33723})));
+        EXPECT_EQ(after.find(std::string("\x1C\x02\x19\x00\x03old", 8)), std::string::npos) << "the removed keyword is still there";
         const QJsonObject now = ExifToolAll(file);
         for (const std::string& tag : Keys(ChangedTags(tags, now)))
             EXPECT_TRUE(tag.rfind("IPTC:", 0) == 0 || tag == "File:CurrentIPTCDigest") << tag << " changed";
@@ -723,9 +725,11 @@ TEST(SearchInfo, ATiffTakesTheInformationWithAllItHolds)
     }
 }
 
-// A Photoshop resource block (tag 34377) may hold IPTC datasets of its
-// own: it is left byte for byte, and the IPTC entry takes ours.
-TEST(SearchInfo, APhotoshopBlockInATiffIsLeftAsItIs)
+// A Photoshop resource block (tag 34377), which image editors write, holds
+// the IPTC datasets a second time: its IPTC resource takes ours as the
+// IPTC entry does, every other resource stays byte for byte, and the old
+// caption is found nowhere in the file, by exiftool or by bytes.
+TEST(SearchInfo, APhotoshopBlockInATiffTakesTheInformationToo)
 {
     if (!haveProgram("exiftool"))
         GTEST_SKIP() << "exiftool is not installed";
@@ -735,8 +739,9 @@ TEST(SearchInfo, APhotoshopBlockInATiffIsLeftAsItIs)
                + std::string(data.size() % 2, '\0');
     };
     const std::string iptc = "\x1C\x02\x78" + BigEndian(10, 2) + "PS caption";
+    const std::string url = resource(0x040B, "http://example.org/");
     TTiffRecipe recipe;
-    recipe.Photoshop = resource(0x0404, iptc) + resource(0x040B, "http://example.org/");
+    recipe.Photoshop = resource(0x0404, iptc) + url;
     const std::string file = dir.file("ps.tif");
     WriteTiff(file, recipe);
     const auto block = [&] {
@@ -751,17 +756,20 @@ TEST(SearchInfo, APhotoshopBlockInATiffIsLeftAsItIs)
         return bytes;
     };
     ASSERT_EQ(block(), recipe.Photoshop);
+    ASSERT_EQ(ReadBack(file).Name, "PS caption");
 
     ASSERT_TRUE(SaveSearchInfoToFile(file, "Beach", "sea", "Trip"));
-    EXPECT_EQ(block(), recipe.Photoshop);
+    const std::string saved = block();
+    EXPECT_EQ(saved.substr(saved.size() - url.size()), url);
     EXPECT_EQ(ReadBack(file).Name, "Beach");
-    // exiftool shows both sets, the block's as IPTC2, and takes the IPTC
-    // entry's where one name is asked for, as we do.
+    EXPECT_EQ(readFile(file).find("PS caption"), std::string::npos);
     const QJsonObject all = ExifTool(file, {"-a", "-G1", "-IPTC:all", "-Photoshop:all"});
-    EXPECT_EQ(JsonText(all, "IPTC:Caption-Abstract"), "Beach");
-    EXPECT_EQ(JsonText(all, "IPTC2:Caption-Abstract"), "PS caption");
+    for (const char* group : {"IPTC:", "IPTC2:"}) {
+        EXPECT_EQ(JsonText(all, (std::string(group) + "Caption-Abstract").c_str()), "Beach");
+        EXPECT_EQ(JsonText(all, (std::string(group) + "Keywords").c_str()), "sea");
+        EXPECT_EQ(JsonText(all, (std::string(group) + "Category").c_str()), "Trip");
+    }
     EXPECT_EQ(JsonText(all, "Photoshop:URL"), "http://example.org/");
-    EXPECT_EQ(JsonText(ExifTool(file, {"-Caption-Abstract"}), "Caption-Abstract"), "Beach");
 }
 
 // A picture that names the set of its texts is read in that set: the
