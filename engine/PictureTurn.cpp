@@ -32,6 +32,26 @@ void ReadsBack(const std::vector<uint8_t>& rewritten, TImageFileType type)
     CodecFor(type).ReadStoredInfo(rewritten.data(), rewritten.size());
 }
 
+// The picture turned as stored, by its format's own rewrite.
+std::vector<uint8_t> TurnedAsStored(TImageFileType type, const std::vector<uint8_t>& bytes, TOrientation turn)
+{
+    switch (type) {
+    case TImageFileType::PNG: return TurnedPng(bytes, turn);
+    default: return TurnedTiff(bytes, turn);
+    }
+}
+
+// How a picture turned as stored is checked against the original bytes
+// (which must outlive the proof) before it replaces them.
+TRewriteProof StoredTurnProof(TImageFileType type, const std::vector<uint8_t>& bytes, TOrientation turn)
+{
+    switch (type) {
+    case TImageFileType::PNG:
+        return [&bytes, turn](const std::vector<uint8_t>& r) { ProveTurnedPng(bytes, r, turn); };
+    default: return [type](const std::vector<uint8_t>& r) { ReadsBack(r, type); };
+    }
+}
+
 } // namespace
 
 bool TurnPictureFile(const std::string& path, TTurnDirection direction, std::string* leftBecause)
@@ -65,11 +85,9 @@ bool TurnPictureFile(const std::string& path, TTurnDirection direction, std::str
                 *leftBecause = std::move(why);
             return false;
         }
-        std::vector<uint8_t> turned = ReadingPictureFile(
-            path, [&] { return type == TImageFileType::PNG ? TurnedPng(bytes, turn) : TurnedTiff(bytes, turn); });
-        return ReplaceWithProvenRewrite(
-            path, std::move(turned), [&](const std::vector<uint8_t>& r) { ReadsBack(r, type); },
-            TRewritePurpose::Turn, leftBecause);
+        std::vector<uint8_t> turned = ReadingPictureFile(path, [&] { return TurnedAsStored(type, bytes, turn); });
+        return ReplaceWithProvenRewrite(path, std::move(turned), StoredTurnProof(type, bytes, turn),
+                                        TRewritePurpose::Turn, leftBecause);
     }
     TBitmap bitmap;
     TImageIO io(bitmap);

@@ -11,6 +11,7 @@
 #include "PictureRewrite.h"
 #include "PictureSamples.h"
 #include "PictureTurn.h"
+#include "PngRewrite.h"
 #include "SearchInfo.h"
 
 using namespace testsupport;
@@ -62,6 +63,38 @@ void SpoilFirstBmpSample(std::vector<uint8_t>& bmp)
     bmp.at(at) ^= 0x40;
 }
 
+// What follows the end chunk of the PNG below.
+const std::string kAfterEnd = "after the end";
+
+// A PNG of our writer with a text chunk before its picture data and
+// kAfterEnd after its end chunk.
+void MakePng(const std::string& file)
+{
+    TBitmap photo = PhotoLike(20, 12);
+    std::string png = ToString(TImageIO(photo).SaveToBuffer(TImageFileType::PNG));
+    png.insert(png.find("IDAT") - 4, PngChunk("tEXt", std::string("Title\0Quay", 10)));
+    writeFile(file, png + kAfterEnd);
+}
+
+// The picture turned twice more the same way: a whole file of the same
+// kind, turned the other way.
+template <typename TTurned>
+std::function<void(std::vector<uint8_t>&)> TurnedBack(TTurned turned)
+{
+    return [turned](std::vector<uint8_t>& b) {
+        const TOrientation left = TOrientation::QuarterTurn(false);
+        b = turned(turned(b, left), left);
+    };
+}
+
+// Erases the first occurrence of what.
+void Erase(std::vector<uint8_t>& bytes, const std::string& what)
+{
+    const size_t at = ToString(bytes).find(what);
+    ASSERT_NE(at, std::string::npos) << what;
+    bytes.erase(bytes.begin() + long(at), bytes.begin() + long(at + what.size()));
+}
+
 const TCase kCases[] = {
     {"a BMP turned with one wrong sample", "p.bmp", TAction::TurnLeft,
      [](const std::string& file) { SaveBitmap(file, PhotoLike(20, 12)); }, SpoilFirstBmpSample},
@@ -74,6 +107,20 @@ const TCase kCases[] = {
     {"a TIFF given a keyword that reads back otherwise", "p.tif", TAction::SaveInfo,
      [](const std::string& file) { SaveBitmap(file, PhotoLike(20, 12)); },
      [](std::vector<uint8_t>& b) { ChangeText(b, "harbour", "harbout"); }},
+    {"a PNG turned the other way", "p.png", TAction::TurnLeft, MakePng, TurnedBack(TurnedPng)},
+    {"a PNG turned without its text chunk", "p.png", TAction::TurnLeft, MakePng,
+     [](std::vector<uint8_t>& b) { Erase(b, PngChunk("tEXt", std::string("Title\0Quay", 10))); }},
+    {"a PNG turned without what follows its end chunk", "p.png", TAction::TurnLeft, MakePng,
+     [](std::vector<uint8_t>& b) { b.resize(b.size() - kAfterEnd.size()); }},
+    // libpng reads the rows it needs and stops: the second copy would not
+    // show in the samples.
+    {"a PNG turned with its picture data twice", "p.png", TAction::TurnLeft, MakePng,
+     [](std::vector<uint8_t>& b) {
+         const std::string s = ToString(b);
+         const size_t from = s.find("IDAT") - 4, to = s.find("IEND") - 4;
+         const std::vector<uint8_t> pictureData(b.begin() + long(from), b.begin() + long(to));
+         b.insert(b.begin() + long(to), pictureData.begin(), pictureData.end());
+     }},
 };
 
 bool Rewrite(const TCase& c, const std::string& file, std::string* why)
