@@ -1,5 +1,6 @@
 #include "PictureTurn.h"
 
+#include "GifRewrite.h"
 #include "ImageIO.h"
 #include "JpegMarkers.h"
 #include "JpegTransform.h"
@@ -37,6 +38,7 @@ std::vector<uint8_t> TurnedAsStored(TImageFileType type, const std::vector<uint8
 {
     switch (type) {
     case TImageFileType::PNG: return TurnedPng(bytes, turn);
+    case TImageFileType::GIF: return TurnedGif(bytes, turn);
     default: return TurnedTiff(bytes, turn);
     }
 }
@@ -48,6 +50,8 @@ TRewriteProof StoredTurnProof(TImageFileType type, const std::vector<uint8_t>& b
     switch (type) {
     case TImageFileType::PNG:
         return [&bytes, turn](const std::vector<uint8_t>& r) { ProveTurnedPng(bytes, r, turn); };
+    case TImageFileType::GIF:
+        return [&bytes, turn](const std::vector<uint8_t>& r) { ProveTurnedGif(bytes, r, turn); };
     default: return [type](const std::vector<uint8_t>& r) { ReadsBack(r, type); };
     }
 }
@@ -76,7 +80,7 @@ bool TurnPictureFile(const std::string& path, TTurnDirection direction, std::str
             TRewritePurpose::Turn, leftBecause);
     }
     if (RewritesAsStored(type, TRewritePurpose::Turn)) {
-        // The samples turned as stored; every chunk or tag but the
+        // The samples turned as stored; every chunk, tag or block but the
         // picture's structure stays as it was.
         std::string why =
             ReadingPictureFile(path, [&] { return StoredRewriteRefusal(path, type, bytes, TRewritePurpose::Turn); });

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "GifRewrite.h"
 #include "ImageIO.h"
 #include "PictureRewrite.h"
 #include "PictureSamples.h"
@@ -76,6 +77,15 @@ void MakePng(const std::string& file)
     writeFile(file, png + kAfterEnd);
 }
 
+// A GIF of our writer with a comment before its picture.
+void MakeGif(const std::string& file)
+{
+    std::string gif = ToString(GifCodec().Encode(PhotoLike(20, 12), {}));
+    const uint8_t flags = uint8_t(gif[10]);
+    gif.insert(13 + (flags & 0x80 ? 3 * (size_t(2) << (flags & 7)) : 0), std::string("\x21\xFE\x04Quay\0", 8));
+    writeFile(file, gif);
+}
+
 // The picture turned twice more the same way: a whole file of the same
 // kind, turned the other way.
 template <typename TTurned>
@@ -121,6 +131,13 @@ const TCase kCases[] = {
          const std::vector<uint8_t> pictureData(b.begin() + long(from), b.begin() + long(to));
          b.insert(b.begin() + long(to), pictureData.begin(), pictureData.end());
      }},
+    {"a GIF turned the other way", "p.gif", TAction::TurnLeft, MakeGif, TurnedBack(TurnedGif)},
+    {"a GIF turned with its comment changed", "p.gif", TAction::TurnLeft, MakeGif,
+     [](std::vector<uint8_t>& b) { ChangeText(b, "Quay", "Quax"); }},
+    {"a GIF turned with a colour of its table changed", "p.gif", TAction::TurnLeft, MakeGif,
+     [](std::vector<uint8_t>& b) { b.at(13) ^= 0x40; }},
+    {"a GIF turned without its trailer", "p.gif", TAction::TurnLeft, MakeGif,
+     [](std::vector<uint8_t>& b) { b.pop_back(); }},
 };
 
 bool Rewrite(const TCase& c, const std::string& file, std::string* why)
