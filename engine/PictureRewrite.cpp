@@ -1,5 +1,6 @@
 #include "PictureRewrite.h"
 
+#include "GifRewrite.h"
 #include "PrjConst.h"
 #include "RewriteProof.h"
 #include "SysUtils.h"
@@ -7,7 +8,8 @@
 
 bool RewritesAsStored(TImageFileType type, TRewritePurpose purpose)
 {
-    return type == TImageFileType::TIFF || (type == TImageFileType::PNG && purpose == TRewritePurpose::Turn);
+    return type == TImageFileType::TIFF
+           || ((type == TImageFileType::PNG || type == TImageFileType::GIF) && purpose == TRewritePurpose::Turn);
 }
 
 std::string RewriteRefusal(const std::string& path, TImageFileType type, const TImageIO& io, TRewritePurpose purpose)
@@ -49,6 +51,8 @@ std::string StoredRewriteRefusal(const std::string& path, TImageFileType type, c
         return STurnLosesFrames(name, info.Frames, info.Frames - 1);
     if (info.Pages > 1)
         return STurnLosesPages(name, info.Pages, info.Pages - 1);
+    if (type == TImageFileType::GIF)
+        return GifDrawsText(bytes) ? STurnLeavesDrawnText(name) : std::string();
     if (type != TImageFileType::TIFF)
         return {};
     const TTiffTurnCheck check = CheckTiffTurn(bytes.data(), bytes.size());

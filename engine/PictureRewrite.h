@@ -1,8 +1,8 @@
 #pragma once
 // Turning a picture and saving its search information rewrite the user's
-// own file. A PNG is turned, and a TIFF turned or given search
-// information, as stored (PngRewrite, TiffRewrite): only what the rewrite
-// means to change changes. Any other picture is written back into its own
+// own file. A PNG or a GIF is turned, and a TIFF turned or given search
+// information, as stored (PngRewrite, GifRewrite, TiffRewrite): only what
+// the rewrite means to change changes. Any other picture is written back into its own
 // file through the writer of its format, which stores one frame or page of
 // 8-bit RGB samples, some without transparency and most without IPTC data.
 // A rewrite that would lose part of the picture is refused before
@@ -32,7 +32,8 @@ std::string RewriteRefusal(const std::string& path, TImageFileType type, const T
 
 // The same for a picture rewritten as stored (RewritesAsStored), from the
 // file's bytes: what the rewrite as stored cannot keep (the frames of an
-// animated PNG, the pages of a TIFF) or cannot do without loss. Raises
+// animated PNG or GIF, the pages of a TIFF, text drawn over a GIF) or
+// cannot do without loss. Raises
 // EImageError when the picture cannot be read.
 std::string StoredRewriteRefusal(const std::string& path, TImageFileType type, const std::vector<uint8_t>& bytes,
                                  TRewritePurpose purpose);

@@ -1,5 +1,6 @@
 #include "PictureTurn.h"
 
+#include "GifRewrite.h"
 #include "ImageIO.h"
 #include "JpegMarkers.h"
 #include "JpegTransform.h"
@@ -33,6 +34,30 @@ void ReadsBack(const std::vector<uint8_t>& rewritten, TImageFileType type)
     CodecFor(type).ReadStoredInfo(rewritten.data(), rewritten.size());
 }
 
+// The picture turned as stored, by its format's own rewrite.
+std::vector<uint8_t> TurnedAsStored(TImageFileType type, const std::vector<uint8_t>& bytes, TOrientation turn)
+{
+    switch (type) {
+    case TImageFileType::PNG: return TurnedPng(bytes, turn);
+    case TImageFileType::GIF: return TurnedGif(bytes, turn);
+    default: return TurnedTiff(bytes, turn);
+    }
+}
+
+// How a picture turned as stored is checked against the original bytes
+// (which must outlive the proof) before it replaces them.
+TRewriteProof StoredTurnProof(TImageFileType type, const std::vector<uint8_t>& bytes, TOrientation turn)
+{
+    switch (type) {
+    case TImageFileType::PNG:
+        return [&bytes, turn](const std::vector<uint8_t>& r) { ProveTurnedPng(bytes, r, turn); };
+    case TImageFileType::GIF:
+        return [&bytes, turn](const std::vector<uint8_t>& r) { ProveTurnedGif(bytes, r, turn); };
+    default:
+        return [&bytes, turn](const std::vector<uint8_t>& r) { ProveTurnedTiff(bytes, turn, r); };
+    }
+}
+
 } // namespace
 
 bool TurnPictureFile(const std::string& path, TTurnDirection direction, std::string* leftBecause)
@@ -57,7 +82,7 @@ bool TurnPictureFile(const std::string& path, TTurnDirection direction, std::str
             TRewritePurpose::Turn, leftBecause);
     }
     if (RewritesAsStored(type, TRewritePurpose::Turn)) {
-        // The samples turned as stored; every chunk or tag but the
+        // The samples turned as stored; every chunk, tag or block but the
         // picture's structure stays as it was.
         std::string why =
             ReadingPictureFile(path, [&] { return StoredRewriteRefusal(path, type, bytes, TRewritePurpose::Turn); });
@@ -66,17 +91,9 @@ bool TurnPictureFile(const std::string& path, TTurnDirection direction, std::str
                 *leftBecause = std::move(why);
             return false;
         }
-        std::vector<uint8_t> turned = ReadingPictureFile(
-            path, [&] { return type == TImageFileType::PNG ? TurnedPng(bytes, turn) : TurnedTiff(bytes, turn); });
-        return ReplaceWithProvenRewrite(
-            path, std::move(turned),
-            [&](const std::vector<uint8_t>& r) {
-                if (type == TImageFileType::PNG)
-                    ReadsBack(r, type);
-                else
-                    ProveTurnedTiff(bytes, turn, r);
-            },
-            TRewritePurpose::Turn, leftBecause);
+        std::vector<uint8_t> turned = ReadingPictureFile(path, [&] { return TurnedAsStored(type, bytes, turn); });
+        return ReplaceWithProvenRewrite(path, std::move(turned), StoredTurnProof(type, bytes, turn),
+                                        TRewritePurpose::Turn, leftBecause);
     }
     TBitmap bitmap;
     TImageIO io(bitmap);

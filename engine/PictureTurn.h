@@ -16,10 +16,10 @@ enum class TTurnDirection {
 // incomplete block edge that cannot move is dropped, every marker stays as
 // it was except the EXIF Orientation, which becomes 1, and what follows
 // the picture (a motion photo's video, a camera's further pictures) stays
-// after it, their multi-picture index corrected. A PNG and a TIFF have
-// their samples turned as stored (a TIFF from how its Orientation tag
-// stands it, written with Orientation 1), and every chunk or tag but the
-// picture's structure stays byte for byte. Any other picture is decoded,
+// after it, their multi-picture index corrected. A PNG, a GIF and a TIFF
+// have their samples turned as stored (a TIFF from how its Orientation tag
+// stands it, written with Orientation 1), and every chunk, block or tag but
+// the picture's structure stays byte for byte. Any other picture is decoded,
 // turned and written again in its own format. A picture that cannot be
 // turned so without losing part of it (RewriteRefusal,
 // StoredRewriteRefusal), or at all, and a JPEG whose index of further

@@ -232,6 +232,13 @@ std::string STurnLeavesFurtherPictures(const std::string& name)
               Q(name));
 }
 
+std::string STurnLeavesDrawnText(const std::string& name)
+{
+    return Translated(QT_TRANSLATE_NOOP("PrjConst", "%1 holds text that readers draw over the picture; "
+                                                    "turning it would leave the text standing as it was"),
+              Q(name));
+}
+
 std::string SSaveInfoBigTiff(const std::string& name)
 {
     return Translated(QT_TRANSLATE_NOOP("PrjConst",

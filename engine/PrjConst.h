@@ -77,6 +77,9 @@ std::string STurnPixelBits(const std::string& name, int bits);
 std::string STurnBigTiff(const std::string& name);
 std::string STurnLeavesLayers(const std::string& name);
 std::string STurnLeavesFurtherPictures(const std::string& name);
+// A GIF with a plain text block: text drawn upright on a grid of its
+// screen, which cannot turn with the picture.
+std::string STurnLeavesDrawnText(const std::string& name);
 std::string SSaveInfoBigTiff(const std::string& name);
 // A rewrite whose result did not read back as meant; the file was kept.
 std::string STurnNotWrittenWhole(const std::string& name);

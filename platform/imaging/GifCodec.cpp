@@ -4,14 +4,12 @@
 // when some pixels are transparent).
 #include "ImageCodec.h"
 
-#include <gif_lib.h>
-
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 #include "CodecUtils.h"
 #include "ColorQuantizer.h"
+#include "GifIO.h"
 
 namespace {
 
@@ -19,55 +17,6 @@ constexpr const char* kFormat = "GIF";
 // An LZW code of at least 9 bits (for 8-bit pictures) stands for at most
 // 4096 pixels.
 constexpr double kMaxPixelsPerByte = 4096.0;
-
-std::string GifMessage(int error)
-{
-    const char* text = GifErrorString(error);
-    return text ? text : "damaged data";
-}
-
-struct TGifInput {
-    const uint8_t* Data;
-    size_t Size;
-    size_t Pos;
-};
-
-int ReadBytes(GifFileType* gif, GifByteType* dst, int count)
-{
-    auto* in = static_cast<TGifInput*>(gif->UserData);
-    const size_t n = std::min(size_t(std::max(count, 0)), in->Size - in->Pos);
-    if (n > 0)
-        std::memcpy(dst, in->Data + in->Pos, n);
-    in->Pos += n;
-    return int(n);
-}
-
-int WriteBytes(GifFileType* gif, const GifByteType* src, int count)
-{
-    auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
-    try {
-        out->insert(out->end(), src, src + count);
-    } catch (...) {
-        return 0;
-    }
-    return count;
-}
-
-struct TDGifClose {
-    void operator()(GifFileType* gif) const
-    {
-        int error = 0;
-        DGifCloseFile(gif, &error);
-    }
-};
-
-struct TEGifClose {
-    void operator()(GifFileType* gif) const
-    {
-        int error = 0;
-        EGifCloseFile(gif, &error);
-    }
-};
 
 // The images the file holds, counted over its blocks without decoding
 // them; a damaged tail ends the count.
@@ -110,12 +59,8 @@ int32_t CountFrames(const uint8_t* data, size_t size)
 
 class TGifReader {
 public:
-    TGifReader(const uint8_t* data, size_t size) : input_{data, size, 0}
+    TGifReader(const uint8_t* data, size_t size) : input_{data, size, 0}, file_(OpenGifInput(input_, kFormat))
     {
-        int error = 0;
-        file_.reset(DGifOpen(&input_, ReadBytes, &error));
-        if (!file_)
-            throw ReadError(kFormat, GifMessage(error));
         gif_ = file_.get();
         ToFirstImage();
     }
@@ -213,21 +158,14 @@ private:
     }
 
     TGifInput input_;
-    std::unique_ptr<GifFileType, TDGifClose> file_;
+    TGifReadFile file_;
     GifFileType* gif_ = nullptr;
     int transparent_ = NO_TRANSPARENT_COLOR;
 };
 
 class TGifWriter {
 public:
-    TGifWriter()
-    {
-        int error = 0;
-        file_.reset(EGifOpen(&out_, WriteBytes, &error));
-        if (!file_)
-            throw WriteError(kFormat, GifMessage(error));
-        gif_ = file_.get();
-    }
+    TGifWriter() : file_(OpenGifOutput(out_, kFormat)) { gif_ = file_.get(); }
 
     std::vector<uint8_t> Write(const TBitmap& bitmap)
     {
@@ -276,7 +214,7 @@ private:
     }
 
     std::vector<uint8_t> out_;
-    std::unique_ptr<GifFileType, TEGifClose> file_;
+    TGifWriteFile file_;
     GifFileType* gif_ = nullptr;
 };
 

@@ -15,6 +15,7 @@
 #include "CodecUtils.h"
 #include "PackedRows.h"
 #include "PngIO.h"
+#include "RewriteProof.h"
 
 namespace {
 
@@ -207,6 +208,133 @@ std::vector<uint8_t> TradedSides(const TChunk& chunk, const uint8_t* data)
     return traded;
 }
 
+std::vector<uint8_t> HeaderData(const uint8_t* png, const TChunk& ihdr, uint32_t width, uint32_t height)
+{
+    std::vector<uint8_t> data;
+    PutBigU32(data, width);
+    PutBigU32(data, height);
+    data.insert(data.end(), png + ihdr.DataStart() + 8, png + ihdr.End() - 4);
+    return data;
+}
+
+size_t CompressedBytes(const std::vector<TChunk>& chunks)
+{
+    size_t bytes = 0;
+    for (const TChunk& chunk : chunks)
+        if (chunk.Is("IDAT"))
+            bytes += chunk.Length;
+    return bytes;
+}
+
+// What a turn keeps of a PNG's chunks, in file order, each whole (length,
+// type, data and check sum): every chunk but the header, and for the
+// picture data one empty entry where each run of it stands. The original
+// gives what the turned file must hold: its pHYs and sCAL traded when the
+// sides trade places, and all its picture data as one run where its first
+// chunk stood.
+using TChunkEntries = std::vector<std::vector<uint8_t>>;
+
+TChunkEntries ChunkEntries(const std::vector<uint8_t>& png, const std::vector<TChunk>& chunks,
+                           const TOrientation* turnedBy)
+{
+    TChunkEntries entries;
+    bool pictureSeen = false;
+    for (size_t i = 1; i < chunks.size(); ++i) {
+        const TChunk& chunk = chunks[i];
+        if (chunk.Is("IDAT")) {
+            const bool newRun = turnedBy ? !pictureSeen : !chunks[i - 1].Is("IDAT");
+            if (newRun)
+                entries.emplace_back();
+            pictureSeen = true;
+        } else if (turnedBy && turnedBy->SwapsSides() && (chunk.Is("pHYs") || chunk.Is("sCAL"))) {
+            const std::vector<uint8_t> traded = TradedSides(chunk, png.data());
+            entries.emplace_back();
+            AppendChunk(entries.back(), chunk.Type, traded.data(), traded.size());
+        } else {
+            entries.emplace_back(png.begin() + long(chunk.Start), png.begin() + long(chunk.End()));
+        }
+    }
+    return entries;
+}
+
+// The bytes the picture data inflates to: a filter byte and the packed
+// pixels of every row, of each of the seven passes of an interlaced
+// picture.
+uint64_t FilteredBytes(uint32_t width, uint32_t height, unsigned pixelBits, bool interlaced)
+{
+    const auto passBytes = [pixelBits](uint64_t w, uint64_t h) {
+        return w == 0 || h == 0 ? 0 : h * (1 + (w * pixelBits + 7) / 8);
+    };
+    if (!interlaced)
+        return passBytes(width, height);
+    // Adam7: each pass's first column and row, and its steps.
+    static const uint32_t x0[] = {0, 4, 0, 2, 0, 1, 0}, y0[] = {0, 0, 4, 0, 2, 0, 1};
+    static const uint32_t dx[] = {8, 8, 4, 4, 2, 2, 1}, dy[] = {8, 8, 8, 4, 4, 2, 2};
+    uint64_t total = 0;
+    for (int p = 0; p < 7; ++p)
+        total += passBytes((uint64_t(width) + dx[p] - 1 - x0[p]) / dx[p],
+                           (uint64_t(height) + dy[p] - 1 - y0[p]) / dy[p]);
+    return total;
+}
+
+struct TInflater {
+    z_stream Z{};
+    bool Ready = inflateInit(&Z) == Z_OK;
+    ~TInflater()
+    {
+        if (Ready)
+            inflateEnd(&Z);
+    }
+};
+
+// Whether the picture data chunks, taken together, are one zlib stream
+// that ends with the last of them and inflates to exactly expected bytes:
+// libpng reads the rows it needs and stops, so data written twice or cut
+// short would not show in the samples alone.
+bool InflatesToExactly(const std::vector<uint8_t>& png, const std::vector<TChunk>& chunks, uint64_t expected)
+{
+    TInflater inflater;
+    if (!inflater.Ready)
+        throw EImageError("Out of memory");
+    z_stream& z = inflater.Z;
+    std::vector<uint8_t> scratch(64 * 1024);
+    uint64_t total = 0;
+    bool ended = false;
+    for (const TChunk& chunk : chunks) {
+        if (!chunk.Is("IDAT"))
+            continue;
+        if (ended && chunk.Length > 0)
+            return false;
+        z.next_in = const_cast<Bytef*>(png.data() + chunk.DataStart());
+        z.avail_in = chunk.Length;
+        while (z.avail_in > 0 && !ended) {
+            z.next_out = scratch.data();
+            z.avail_out = uInt(scratch.size());
+            const int result = inflate(&z, Z_NO_FLUSH);
+            total += scratch.size() - z.avail_out;
+            if (result == Z_STREAM_END)
+                ended = true;
+            else if (result != Z_OK || total > expected)
+                return false;
+        }
+        if (z.avail_in > 0)
+            return false;
+    }
+    return ended && total == expected;
+}
+
+bool SamePixel(const TPackedRows& a, uint32_t ax, uint32_t ay, const TPackedRows& b, uint32_t bx, uint32_t by)
+{
+    const unsigned bits = a.PixelBits;
+    if (bits >= 8)
+        return std::memcmp(a.Row(ay) + size_t(ax) * (bits / 8), b.Row(by) + size_t(bx) * (bits / 8), bits / 8) == 0;
+    const auto get = [bits](const uint8_t* row, uint32_t x) {
+        const size_t bit = size_t(x) * bits;
+        return (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+    };
+    return get(a.Row(ay), ax) == get(b.Row(by), bx);
+}
+
 } // namespace
 
 std::vector<uint8_t> TurnedPng(const std::vector<uint8_t>& png, TOrientation orientation)
@@ -233,10 +361,7 @@ std::vector<uint8_t> TurnedPng(const std::vector<uint8_t>& png, TOrientation ori
     for (const TChunk& chunk : chunks) {
         const uint8_t* at = png.data() + chunk.Start;
         if (chunk.Is("IHDR")) {
-            std::vector<uint8_t> data;
-            PutBigU32(data, rows.Width);
-            PutBigU32(data, rows.Height);
-            data.insert(data.end(), at + 16, at + 21);
+            const std::vector<uint8_t> data = HeaderData(png.data(), chunk, rows.Width, rows.Height);
             AppendChunk(out, "IHDR", data.data(), data.size());
         } else if (chunk.Is("IDAT")) {
             // The new picture data takes the place of the old, all of it
@@ -255,4 +380,38 @@ std::vector<uint8_t> TurnedPng(const std::vector<uint8_t>& png, TOrientation ori
     }
     out.insert(out.end(), png.begin() + chunks.back().End(), png.end());
     return out;
+}
+
+void ProveTurnedPng(const std::vector<uint8_t>& png, const std::vector<uint8_t>& turned, TOrientation orientation)
+{
+    const std::vector<TChunk> chunks = ChunksOf(png.data(), png.size());
+    const std::vector<TChunk> now = ChunksOf(turned.data(), turned.size());
+    THeader header, headerNow;
+    const TPackedRows rows = DecodeRows(png, CompressedBytes(chunks), header);
+    const TPackedRows rowsNow = DecodeRows(turned, CompressedBytes(now), headerNow);
+    const bool swap = orientation.SwapsSides();
+    const uint32_t width = swap ? rows.Height : rows.Width, height = swap ? rows.Width : rows.Height;
+
+    std::vector<uint8_t> ihdr;
+    const std::vector<uint8_t> ihdrData = HeaderData(png.data(), chunks.front(), width, height);
+    AppendChunk(ihdr, "IHDR", ihdrData.data(), ihdrData.size());
+    ProveSame(now.front().Is("IHDR")
+                  && std::equal(ihdr.begin(), ihdr.end(), turned.begin() + long(now.front().Start),
+                                turned.begin() + long(now.front().End())),
+              "the header");
+    ProveSame(ChunkEntries(turned, now, nullptr) == ChunkEntries(png, chunks, &orientation), "the chunks kept");
+    ProveSame(std::equal(png.begin() + long(chunks.back().End()), png.end(), turned.begin() + long(now.back().End()),
+                         turned.end()),
+              "what follows the end chunk");
+    ProveSame(InflatesToExactly(turned, now,
+                                FilteredBytes(width, height, rows.PixelBits, header.Interlace != PNG_INTERLACE_NONE)),
+              "the picture data");
+
+    ProveSame(rowsNow.Width == width && rowsNow.Height == height && rowsNow.PixelBits == rows.PixelBits,
+              "the picture's size");
+    for (uint32_t y = 0; y < rows.Height; ++y)
+        for (uint32_t x = 0; x < rows.Width; ++x) {
+            const TPixelPlace to = TurnedPixelPlace(orientation, rows.Width, rows.Height, x, y);
+            ProveSame(SamePixel(rows, x, y, rowsNow, to.X, to.Y), "a sample");
+        }
 }

@@ -1,5 +1,7 @@
 #include "RewriteProof.h"
 
+#include <utility>
+
 void ProveSame(bool same, const std::string& what)
 {
     if (!same)
@@ -24,4 +26,18 @@ void ProveWrittenBitmap(const TBitmap& meant, const std::vector<uint8_t>& writte
                 ProveSame(m[0] == b[0] && m[1] == b[1] && m[2] == b[2], "a sample");
         }
     }
+}
+
+TPixelPlace TurnedPixelPlace(TOrientation orientation, uint32_t width, uint32_t height, uint32_t x, uint32_t y)
+{
+    if (orientation.MirrorsFirst())
+        x = width - 1 - x;
+    for (int q = 0; q < orientation.QuartersClockwise(); ++q) {
+        // A quarter clockwise: the left column becomes the top row.
+        const uint32_t turnedX = height - 1 - y;
+        y = x;
+        x = turnedX;
+        std::swap(width, height);
+    }
+    return {x, y};
 }

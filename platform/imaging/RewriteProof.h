@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ImageCodec.h"
+#include "Orientation.h"
 
 class ERewriteUnproven : public EImageError {
 public:
@@ -26,3 +27,13 @@ void ProveSame(bool same, const std::string& what);
 // samples: every colour of every pixel that is not wholly transparent,
 // and the transparency. Raises ERewriteUnproven, or the reader's error.
 void ProveWrittenBitmap(const TBitmap& meant, const std::vector<uint8_t>& written, TImageFileType type);
+
+// Where the pixel (x, y) of a width x height picture lands when the
+// picture is turned as the orientation says: mirrored left to right first
+// when it mirrors, then turned a quarter clockwise at a time. Worked out
+// here apart from the code that moves the pixels, so that a fault there
+// shows in the proof instead of repeating in it.
+struct TPixelPlace {
+    uint32_t X = 0, Y = 0;
+};
+TPixelPlace TurnedPixelPlace(TOrientation orientation, uint32_t width, uint32_t height, uint32_t x, uint32_t y);

@@ -283,6 +283,22 @@ inline std::string TransparentPcx(int32_t w, int32_t h)
     return pcx;
 }
 
+// A GIF of our writer, w x h of one colour, with a plain text block (text
+// that readers draw upright on a grid of the logical screen) before its
+// picture.
+inline std::string GifWithDrawnText(int32_t w, int32_t h)
+{
+    std::string gif = ToString(GifCodec().Encode(Filled(w, h, 200, 30, 30), TPictureMeta{}));
+    const uint8_t flags = uint8_t(gif[10]);
+    const size_t table = 13 + (flags & 0x80 ? 3 * (size_t(2) << (flags & 7)) : 0);
+    // The grid's left, top, width and height, a cell's width and height,
+    // the text's and the background's colours; then the text.
+    const std::string block = std::string("\x21\x01\x0C" "\0\0\0\0\x08\0\x08\0" "\x08\x08\x01\0", 15)
+                              + std::string("\x02Hi\0", 4);
+    gif.insert(table, block);
+    return gif;
+}
+
 // A picture that a turn or a save of search information cannot rewrite
 // whole, made at test time, with the lines that say why each leaves it as
 // it is. An empty line: that rewrite keeps the picture whole and is made.
@@ -295,11 +311,12 @@ struct TUnkeptPicture {
 // Every picture here is left as it is by a turn: animated GIF and PNG
 // pictures of three frames and of two (the least that a turn would lose a
 // frame of), a 16-bit PGM and a partly transparent PCX (their writers keep
-// 8 bits and no transparency), and TIFF pictures that cannot be turned as
-// stored: three pages, JPEG-compressed, a BigTIFF. The GIF, the PGM and the
-// PCX cannot hold search information either, nor can a BigTIFF be given it
-// here; the other TIFF pictures take it. The GIF and the TIFF pictures come
-// from ImageMagick and are left out when it is missing.
+// 8 bits and no transparency), a GIF with text drawn over it, and TIFF
+// pictures that cannot be turned as stored: three pages, JPEG-compressed, a
+// BigTIFF. The GIF pictures, the PGM and the PCX cannot hold search
+// information either, nor can a BigTIFF be given it here; the other TIFF
+// pictures take it. The animated GIF and the TIFF pictures come from
+// ImageMagick and are left out when it is missing.
 inline std::vector<TUnkeptPicture> MakeUnkeptPictures(const std::string& folder)
 {
     const std::string keep = "; turning it would ";
@@ -323,6 +340,12 @@ inline std::vector<TUnkeptPicture> MakeUnkeptPictures(const std::string& folder)
     writeFile(pcx, TransparentPcx(10, 6));
     pictures.push_back({pcx, "glass.pcx is partly transparent" + keep + "lose its transparency",
                         "glass.pcx: PCX pictures cannot hold search information"});
+    const std::string drawn = folder + "/drawn.gif";
+    writeFile(drawn, GifWithDrawnText(12, 8));
+    pictures.push_back({drawn,
+                        "drawn.gif holds text that readers draw over the picture; turning it would leave the text "
+                        "standing as it was",
+                        "drawn.gif: GIF pictures cannot hold search information"});
     if (!haveProgram("convert"))
         return pictures;
     const auto magick = [&](std::vector<std::string> args) {

@@ -1,9 +1,9 @@
 #pragma once
-// Pictures for the rewrites that keep a file whole (a PNG or a TIFF turned
-// as stored, search information saved into a TIFF), made by other
+// Pictures for the rewrites that keep a file whole (a PNG, a GIF or a TIFF
+// turned as stored, search information saved into a TIFF), made by other
 // programs (libtiff, ImageMagick, exiftool), and what the peers show of
-// them: exiftool's tags, ImageMagick's samples, PNG chunks, and the
-// samples of a TIFF as libtiff reads them.
+// them: exiftool's tags, ImageMagick's samples, PNG chunks, the parts of a
+// GIF, and the samples of a TIFF as libtiff reads them.
 
 #include <tiffio.h>
 
@@ -121,6 +121,83 @@ inline std::vector<TPngChunkView> PngChunks(const std::string& png)
             break;
     }
     return chunks;
+}
+
+// Pictures of many colours, each pixel's its own: 255 colours and then
+// transparent pixels (stored by our writer, they take every entry of a
+// GIF's colour table), and 16 x 16 pixels of 256 colours.
+inline TBitmap FullPaletteBitmap(int32_t w, int32_t h)
+{
+    TBitmap b;
+    b.Allocate(w, h, 4);
+    for (int32_t i = 0; i < w * h; ++i) {
+        uint8_t* p = b.Pixels.data() + size_t(i) * 4;
+        const bool opaque = i < 255;
+        p[0] = uint8_t(opaque ? i * 37 : 0);
+        p[1] = uint8_t(opaque ? i * 11 + 7 : 0);
+        p[2] = uint8_t(opaque ? i : 0);
+        p[3] = opaque ? 255 : 0;
+    }
+    return b;
+}
+
+inline TBitmap Colours256()
+{
+    TBitmap b;
+    b.Allocate(16, 16, 3);
+    for (size_t i = 0; i < 256; ++i) {
+        b.Pixels[i * 3] = uint8_t(i * 37);
+        b.Pixels[i * 3 + 1] = uint8_t(i * 11 + 7);
+        b.Pixels[i * 3 + 2] = uint8_t(i);
+    }
+    return b;
+}
+
+// A GIF file cut into the parts the format lays out: the signature and
+// the logical screen, the global colour table, every block after it (an
+// extension or a picture, each whole), and what follows the last block
+// (the trailer and anything after it).
+struct TGifParts {
+    std::string Screen;
+    std::string Table;
+    std::vector<std::string> Blocks;
+    std::string Tail;
+};
+
+inline size_t GifTableBytes(uint8_t flags) { return flags & 0x80 ? 3 * (size_t(2) << (flags & 7)) : 0; }
+
+inline TGifParts GifParts(const std::string& gif)
+{
+    const auto fail = [] { throw std::runtime_error("not a whole GIF"); };
+    if (gif.size() < 13 || gif.compare(0, 3, "GIF") != 0)
+        fail();
+    TGifParts parts;
+    parts.Screen = gif.substr(0, 13);
+    parts.Table = gif.substr(13, GifTableBytes(uint8_t(gif[10])));
+    size_t pos = 13 + parts.Table.size();
+    const auto subBlocks = [&](size_t at) {
+        while (at < gif.size() && gif[at] != 0)
+            at += 1 + uint8_t(gif[at]);
+        if (at >= gif.size())
+            fail();
+        return at + 1;
+    };
+    while (pos < gif.size() && (gif[pos] == '\x21' || gif[pos] == '\x2C')) {
+        size_t end = 0;
+        if (gif[pos] == '\x21')
+            end = subBlocks(pos + 2);
+        else
+            end = subBlocks(pos + 10 + GifTableBytes(uint8_t(gif.at(pos + 9))) + 1);
+        parts.Blocks.push_back(gif.substr(pos, end - pos));
+        pos = end;
+    }
+    parts.Tail = gif.substr(pos);
+    return parts;
+}
+
+inline uint32_t LittleU16(const std::string& s, size_t at)
+{
+    return uint8_t(s[at]) | uint32_t(uint8_t(s[at + 1])) << 8;
 }
 
 // A TIFF written by libtiff, its samples made up from where they are, so

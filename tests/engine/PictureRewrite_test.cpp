@@ -7,10 +7,12 @@
 
 #include <functional>
 
+#include "GifRewrite.h"
 #include "ImageIO.h"
 #include "PictureRewrite.h"
 #include "PictureSamples.h"
 #include "PictureTurn.h"
+#include "PngRewrite.h"
 #include "SearchInfo.h"
 #include "StoredPictures.h"
 #include "TiffRewrite.h"
@@ -100,19 +102,53 @@ void SpoilFirstTiffSample(std::vector<uint8_t>& tiff)
     tiff.at(at) ^= 0x40;
 }
 
-// What a writer that turns the wrong way would give: the same file turned
-// right instead of left, everything else as meant.
-void TurnTheOtherWay(std::vector<uint8_t>& tiff)
-{
-    tiff = TurnedTiff(TurnedTiff(tiff, TOrientation::QuarterTurn(true)), TOrientation::QuarterTurn(true));
-}
-
 // A Photoshop block whose IPTC resource holds a caption, beside a URL.
 std::string PhotoshopBlock()
 {
     const std::string iptc = "\x1C\x02\x78" + BigEndian(6, 2) + "Harbor";
     return "8BIM\x04\x04" + std::string(2, '\0') + BigEndian(uint32_t(iptc.size())) + iptc + '\0' + "8BIM\x04\x0B"
            + std::string(2, '\0') + BigEndian(4) + "http";
+}
+
+// What follows the end chunk of the PNG below.
+const std::string kAfterEnd = "after the end";
+
+// A PNG of our writer with a text chunk before its picture data and
+// kAfterEnd after its end chunk.
+void MakePng(const std::string& file)
+{
+    TBitmap photo = PhotoLike(20, 12);
+    std::string png = ToString(TImageIO(photo).SaveToBuffer(TImageFileType::PNG));
+    png.insert(png.find("IDAT") - 4, PngChunk("tEXt", std::string("Title\0Quay", 10)));
+    writeFile(file, png + kAfterEnd);
+}
+
+// A GIF of our writer with a comment before its picture.
+void MakeGif(const std::string& file)
+{
+    std::string gif = ToString(GifCodec().Encode(PhotoLike(20, 12), {}));
+    const uint8_t flags = uint8_t(gif[10]);
+    gif.insert(13 + (flags & 0x80 ? 3 * (size_t(2) << (flags & 7)) : 0), std::string("\x21\xFE\x04Quay\0", 8));
+    writeFile(file, gif);
+}
+
+// The picture turned twice more the same way: a whole file of the same
+// kind, turned the other way.
+template <typename TTurned>
+std::function<void(std::vector<uint8_t>&)> TurnedBack(TTurned turned)
+{
+    return [turned](std::vector<uint8_t>& b) {
+        const TOrientation left = TOrientation::QuarterTurn(false);
+        b = turned(turned(b, left), left);
+    };
+}
+
+// Erases the first occurrence of what.
+void Erase(std::vector<uint8_t>& bytes, const std::string& what)
+{
+    const size_t at = ToString(bytes).find(what);
+    ASSERT_NE(at, std::string::npos) << what;
+    bytes.erase(bytes.begin() + long(at), bytes.begin() + long(at + what.size()));
 }
 
 const TCase kCases[] = {
@@ -128,7 +164,7 @@ const TCase kCases[] = {
      [](const std::string& file) { SaveBitmap(file, PhotoLike(20, 12)); },
      [](std::vector<uint8_t>& b) { ChangeText(b, "harbour", "harbout"); }},
     {"a TIFF turned the wrong way", "p.tif", TAction::TurnLeft,
-     [](const std::string& file) { MakeTiff(file, COMPRESSION_LZW); }, TurnTheOtherWay},
+     [](const std::string& file) { MakeTiff(file, COMPRESSION_LZW); }, TurnedBack(TurnedTiff)},
     {"an uncompressed TIFF turned with one wrong sample", "p.tif", TAction::TurnLeft,
      [](const std::string& file) { MakeTiff(file, COMPRESSION_NONE); }, SpoilFirstTiffSample},
     {"a TIFF turned with its EXIF directory changed", "p.tif", TAction::TurnLeft,
@@ -139,6 +175,27 @@ const TCase kCases[] = {
      [](std::vector<uint8_t>& b) { ChangeTextAfter(b, "8BIM\x04\x04", "harbour", "harbout"); }},
     {"a TIFF given search information with one wrong sample", "p.tif", TAction::SaveInfo,
      [](const std::string& file) { MakeTiff(file, COMPRESSION_NONE); }, SpoilFirstTiffSample},
+    {"a PNG turned the other way", "p.png", TAction::TurnLeft, MakePng, TurnedBack(TurnedPng)},
+    {"a PNG turned without its text chunk", "p.png", TAction::TurnLeft, MakePng,
+     [](std::vector<uint8_t>& b) { Erase(b, PngChunk("tEXt", std::string("Title\0Quay", 10))); }},
+    {"a PNG turned without what follows its end chunk", "p.png", TAction::TurnLeft, MakePng,
+     [](std::vector<uint8_t>& b) { b.resize(b.size() - kAfterEnd.size()); }},
+    // libpng reads the rows it needs and stops: the second copy would not
+    // show in the samples.
+    {"a PNG turned with its picture data twice", "p.png", TAction::TurnLeft, MakePng,
+     [](std::vector<uint8_t>& b) {
+         const std::string s = ToString(b);
+         const size_t from = s.find("IDAT") - 4, to = s.find("IEND") - 4;
+         const std::vector<uint8_t> pictureData(b.begin() + long(from), b.begin() + long(to));
+         b.insert(b.begin() + long(to), pictureData.begin(), pictureData.end());
+     }},
+    {"a GIF turned the other way", "p.gif", TAction::TurnLeft, MakeGif, TurnedBack(TurnedGif)},
+    {"a GIF turned with its comment changed", "p.gif", TAction::TurnLeft, MakeGif,
+     [](std::vector<uint8_t>& b) { ChangeText(b, "Quay", "Quax"); }},
+    {"a GIF turned with a colour of its table changed", "p.gif", TAction::TurnLeft, MakeGif,
+     [](std::vector<uint8_t>& b) { b.at(13) ^= 0x40; }},
+    {"a GIF turned without its trailer", "p.gif", TAction::TurnLeft, MakeGif,
+     [](std::vector<uint8_t>& b) { b.pop_back(); }},
 };
 
 bool Rewrite(const TCase& c, const std::string& file, std::string* why)

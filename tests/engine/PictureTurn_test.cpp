@@ -95,7 +95,7 @@ TEST(PictureTurn, LeftIsCounterClockwiseAndRightClockwiseForEveryKindOfFile)
     // clockwise the bottom left does.
     const std::vector<TColour> left = {Green, White, Red, Blue};
     const std::vector<TColour> right = {Blue, Red, White, Green};
-    for (const char* name : {"p.jpg", "p.JPG", "p.jpeg", "p.png", "p.bmp"}) {
+    for (const char* name : {"p.jpg", "p.JPG", "p.jpeg", "p.png", "p.bmp", "p.gif"}) {
         SCOPED_TRACE(name);
         const std::string file = dir.file(name);
         TBitmap quadrants = Quadrants();
@@ -503,5 +503,43 @@ TEST(PictureTurn, ATiffThatCannotBeTurnedAsStoredIsLeftWithItsLine)
         EXPECT_FALSE(TurnPictureFile(file, TTurnDirection::Right, &why));
         EXPECT_EQ(why, row.line);
         EXPECT_EQ(readFile(file), before);
+    }
+}
+
+// A GIF is turned as stored: its comment and XMP packet stay (exiftool
+// sees the same tags but the sides), its colour table stays byte for byte,
+// and the whole logical screen turns as ImageMagick turns it. Rewritten
+// through the writer, the first would lose its blocks and have its table
+// chosen anew; the second, 256 colours on part of a larger screen, would
+// lose colours to the transparency around it.
+TEST(PictureTurn, AGifIsTurnedWithItsBlocksAndColours)
+{
+    if (!haveProgram("convert") || !haveProgram("exiftool"))
+        GTEST_SKIP() << "ImageMagick or exiftool is not installed";
+    ScratchDir dir;
+    const std::string transparent = dir.file("transparent.gif");
+    writeFile(transparent, ToString(GifCodec().Encode(FullPaletteBitmap(17, 16), {})));
+    const std::string offset = dir.file("offset.gif");
+    WritePnm(dir.file("offset.ppm"), Colours256(), false);
+    RunPeer("convert", {dir.file("offset.ppm"), "-repage", "40x30+7+5", offset});
+    for (const auto& [file, direction] :
+         {std::pair{transparent, TTurnDirection::Left}, std::pair{offset, TTurnDirection::Right}}) {
+        SCOPED_TRACE(file);
+        RunPeer("exiftool", {"-q", "-q", "-overwrite_original", "-Comment=Quay at dawn", "-XMP:Creator=Ann", file});
+        const std::string before = readFile(file);
+        const QJsonObject tags = ExifToolAll(file);
+        const bool right = direction == TTurnDirection::Right;
+        const std::string shown = MagickSamples(file, {"-coalesce", "-rotate", right ? "90" : "-90"});
+
+        std::string why;
+        ASSERT_TRUE(TurnPictureFile(file, direction, &why)) << why;
+        EXPECT_TRUE(MagickSamples(file, {"-coalesce"}) == shown);
+        EXPECT_TRUE(GifParts(readFile(file)).Table == GifParts(before).Table);
+        const QJsonObject after = ExifToolAll(file);
+        for (const std::string& tag : Keys(ChangedTags(tags, after)))
+            EXPECT_TRUE(tag == "GIF:ImageWidth" || tag == "GIF:ImageHeight" || tag == "Composite:ImageSize")
+                << tag << " changed";
+        EXPECT_EQ(JsonText(after, "File:Comment"), "Quay at dawn");
+        EXPECT_EQ(JsonText(after, "XMP-dc:Creator"), "Ann");
     }
 }
