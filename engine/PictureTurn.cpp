@@ -2,6 +2,7 @@
 
 #include "ImageIO.h"
 #include "JpegMarkers.h"
+#include "JpegTrailer.h"
 #include "JpegTransform.h"
 #include "Orientation.h"
 #include "PictureRewrite.h"
@@ -46,14 +47,16 @@ bool TurnPictureFile(const std::string& path, TTurnDirection direction, std::str
         std::vector<uint8_t> turned;
         try {
             turned = ReadingPictureFile(path, [&] { return TurnedJpeg(bytes, turn); });
-        } catch (const EJpegTrailerUnkept&) {
+        } catch (const EJpegTrailerUnkept& e) {
             if (leftBecause)
-                *leftBecause = STurnLosesFollowingPictures(ExtractFileName(path));
+                *leftBecause = e.Obstacle() == TTrailerObstacle::EndUnknown
+                                   ? STurnPictureEndUnknown(ExtractFileName(path))
+                                   : STurnLosesFollowingPictures(ExtractFileName(path));
             return false;
         }
         return ReplaceWithProvenRewrite(
-            path, std::move(turned), [&](const std::vector<uint8_t>& r) { ReadsBack(r, type); },
-            TRewritePurpose::Turn, leftBecause);
+            path, std::move(turned),
+            [&](const std::vector<uint8_t>& r) { ReadsBack(r, type); }, TRewritePurpose::Turn, leftBecause);
     }
     if (RewritesAsStored(type, TRewritePurpose::Turn)) {
         // The samples turned as stored; every chunk or tag but the

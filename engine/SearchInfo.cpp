@@ -2,7 +2,9 @@
 
 #include "ImageIO.h"
 #include "JpegMarkers.h"
+#include "JpegTrailer.h"
 #include "PictureRewrite.h"
+#include "PrjConst.h"
 #include "RewriteProof.h"
 #include "SysUtils.h"
 #include "TiffRewrite.h"
@@ -106,8 +108,18 @@ bool SaveSearchInfoToFile(const std::string& path, const std::string& name, cons
         if (blank)
             return false;
         StoreSearchInfo(list, name, keywords, category);
+        std::vector<uint8_t> saved;
+        try {
+            saved = ReadingPictureFile(path, [&] { return ReplaceJpegIPTC(bytes, list); });
+        } catch (const EJpegTrailerUnkept& e) {
+            if (leftBecause)
+                *leftBecause = e.Obstacle() == TTrailerObstacle::EndUnknown
+                                   ? SSaveInfoPictureEndUnknown(ExtractFileName(path))
+                                   : SSaveInfoLosesFollowingPictures(ExtractFileName(path));
+            return false;
+        }
         return ReplaceWithProvenRewrite(
-            path, ReadingPictureFile(path, [&] { return ReplaceJpegIPTC(bytes, list); }),
+            path, std::move(saved),
             [&](const std::vector<uint8_t>& r) { ProveIPTC(r, type, list); }, TRewritePurpose::SearchInfo,
             leftBecause);
     }

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "JpegTrailer.h"
+#include "JpegWalk.h"
 
 namespace {
 
@@ -184,6 +185,33 @@ std::vector<uint8_t> RebuildBlock(const std::vector<uint8_t>& block, const std::
 
 bool IsLeadingAppSegment(uint8_t code) { return code >= 0xE0 && code < kMarkerAPP13; }
 
+// Where the IPTC goes among the markers: the Count markers from First on
+// (the old block, or none) give way to Segments.
+struct TIPTCPlacement {
+    size_t First = 0;
+    size_t Count = 0;
+    std::vector<TJpegMarker> Segments;
+};
+
+TIPTCPlacement PlaceIPTC(const std::vector<TJpegMarker>& markers, const TIPTCList& list)
+{
+    const std::vector<uint8_t> iim = BuildIIMDatasets(list);
+    const std::optional<TPhotoshopRun> run = FindPhotoshopBlock(markers, false);
+    const std::vector<uint8_t> block = RebuildBlock(run ? run->Block : std::vector<uint8_t>(), iim);
+    TIPTCPlacement placement;
+    if (block.size() != kHeaderSize)
+        placement.Segments = SplitBlock(block);
+    if (run) {
+        placement.First = run->First;
+        placement.Count = run->Count;
+    } else {
+        placement.First = size_t(std::find_if(markers.begin(), markers.end(),
+                                              [](const TJpegMarker& m) { return !IsLeadingAppSegment(m.Code); })
+                                 - markers.begin());
+    }
+    return placement;
+}
+
 constexpr char kExifHeader[] = "Exif\0";  // and the second zero byte
 constexpr size_t kExifHeaderSize = 6;
 constexpr uint8_t kMarkerAPP1 = 0xE1;
@@ -255,51 +283,34 @@ bool IsMainXMPSegment(uint8_t code, const uint8_t* data, size_t size)
     return code == kMarkerAPP1 && StartsWithText(data, size, kXMPMain, sizeof kXMPMain);
 }
 
-// The segments of a JPEG file before its first scan, and where that scan's
-// marker starts; false when the file is not a JPEG or its segments are
-// damaged.
+// The orientation in the EXIF of a segment.
+bool ResetOrientationInSegment(uint8_t code, uint8_t* data, size_t size)
+{
+    if (IsExifSegment(code, data, size))
+        return ResetOrientationInTiff(data + kExifHeaderSize, size - kExifHeaderSize);
+    return false;
+}
+
+std::vector<TJpegMarker> SegmentsAt(const std::vector<uint8_t>& jpeg, const std::vector<TJpegSegmentSpan>& spans)
+{
+    std::vector<TJpegMarker> segments;
+    segments.reserve(spans.size());
+    for (const TJpegSegmentSpan& s : spans)
+        segments.push_back(TJpegMarker{s.Code, std::vector<uint8_t>(jpeg.begin() + long(s.Data), jpeg.begin() + long(s.End))});
+    return segments;
+}
+
+// The segments of a JPEG file before its first scan, as the decoder reads
+// them, and where that scan's marker starts; false when the file is not a
+// JPEG or its segments are damaged.
 bool SplitJpegSegments(const std::vector<uint8_t>& jpeg, std::vector<TJpegMarker>& segments, size_t& scan,
                        const char** damage)
 {
-    const size_t size = jpeg.size();
-    if (size < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8) {
-        *damage = "Not a JPEG file";
+    std::vector<TJpegSegmentSpan> spans;
+    if (!WalkJpegHeader(jpeg.data(), jpeg.size(), spans, scan, damage))
         return false;
-    }
-    size_t pos = 2;
-    for (;;) {
-        if (pos >= size || jpeg[pos] != 0xFF) {
-            *damage = "Premature end of JPEG file";
-            return false;
-        }
-        while (pos < size && jpeg[pos] == 0xFF)  // fill bytes
-            ++pos;
-        if (pos >= size) {
-            *damage = "Premature end of JPEG file";
-            return false;
-        }
-        const uint8_t code = jpeg[pos];
-        if (code == 0xDA) {
-            scan = pos - 1;
-            return true;
-        }
-        if (code == 0xD9 || code == 0x01 || (code >= 0xD0 && code <= 0xD8)) {
-            *damage = "Unexpected marker before the image data";
-            return false;
-        }
-        if (pos + 3 > size) {
-            *damage = "Premature end of JPEG file";
-            return false;
-        }
-        const size_t length = size_t(jpeg[pos + 1]) << 8 | jpeg[pos + 2];
-        if (length < 2 || pos + 1 + length > size) {
-            *damage = "Premature end of JPEG file";
-            return false;
-        }
-        segments.push_back(
-            TJpegMarker{code, std::vector<uint8_t>(jpeg.begin() + long(pos + 3), jpeg.begin() + long(pos + 1 + length))});
-        pos += 1 + length;
-    }
+    segments = SegmentsAt(jpeg, spans);
+    return true;
 }
 
 // The segments, then the file's bytes from the first scan up to end.
@@ -357,15 +368,11 @@ TIPTCList IPTCFromMarkers(const std::vector<TJpegMarker>& markers)
 
 void StoreIPTCInMarkers(std::vector<TJpegMarker>& markers, const TIPTCList& list)
 {
-    const std::vector<uint8_t> iim = BuildIIMDatasets(list);
-    const std::optional<TPhotoshopRun> run = FindPhotoshopBlock(markers, false);
-    const std::vector<uint8_t> block = RebuildBlock(run ? run->Block : std::vector<uint8_t>(), iim);
-    const std::vector<TJpegMarker> segments =
-        block.size() == kHeaderSize ? std::vector<TJpegMarker>() : SplitBlock(block);
-    auto at = run ? markers.erase(markers.begin() + long(run->First), markers.begin() + long(run->First + run->Count))
-                  : std::find_if(markers.begin(), markers.end(),
-                                 [](const TJpegMarker& m) { return !IsLeadingAppSegment(m.Code); });
-    markers.insert(at, segments.begin(), segments.end());
+    TIPTCPlacement placement = PlaceIPTC(markers, list);
+    const auto at = markers.erase(markers.begin() + long(placement.First),
+                                  markers.begin() + long(placement.First + placement.Count));
+    markers.insert(at, std::make_move_iterator(placement.Segments.begin()),
+                   std::make_move_iterator(placement.Segments.end()));
 }
 
 std::vector<TJpegMarker> MarkersForWriting(const TPictureMeta& meta)
@@ -380,35 +387,21 @@ bool ResetExifOrientation(std::vector<TJpegMarker>& markers)
 {
     bool changed = false;
     for (TJpegMarker& m : markers)
-        if (IsExifSegment(m.Code, m.Data.data(), m.Data.size()))
-            changed |= ResetOrientationInTiff(m.Data.data() + kExifHeaderSize, m.Data.size() - kExifHeaderSize);
+        changed |= ResetOrientationInSegment(m.Code, m.Data.data(), m.Data.size());
     return changed;
 }
 
 bool ResetJpegFileExifOrientation(std::vector<uint8_t>& jpeg)
 {
-    const size_t size = jpeg.size();
-    if (size < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8)
-        return false;
+    // The segments before the first scan, where EXIF stands; those before
+    // any damage.
+    std::vector<TJpegSegmentSpan> spans;
+    size_t scan = 0;
+    const char* damage = nullptr;
+    WalkJpegHeader(jpeg.data(), jpeg.size(), spans, scan, &damage);
     bool changed = false;
-    // The segments before the first scan, where EXIF stands.
-    size_t pos = 2;
-    while (pos + 4 <= size && jpeg[pos] == 0xFF) {
-        const uint8_t code = jpeg[pos + 1];
-        if (code == 0xFF) {  // a fill byte
-            ++pos;
-            continue;
-        }
-        if (code == 0xDA || code == 0xD9 || code == 0x01 || (code >= 0xD0 && code <= 0xD8))
-            break;
-        const size_t length = size_t(jpeg[pos + 2]) << 8 | jpeg[pos + 3];
-        if (length < 2 || pos + 2 + length > size)
-            break;
-        uint8_t* data = jpeg.data() + pos + 4;
-        if (IsExifSegment(code, data, length - 2))
-            changed |= ResetOrientationInTiff(data + kExifHeaderSize, length - 2 - kExifHeaderSize);
-        pos += 2 + length;
-    }
+    for (const TJpegSegmentSpan& s : spans)
+        changed |= ResetOrientationInSegment(s.Code, jpeg.data() + s.Data, s.End - s.Data);
     return changed;
 }
 
@@ -488,21 +481,37 @@ bool KeepPublishedJpegFileMarkers(std::vector<uint8_t>& jpeg)
 
 std::vector<uint8_t> ReplaceJpegIPTC(const std::vector<uint8_t>& jpeg, const TIPTCList& list)
 {
-    // Every segment before the first scan, then the scan data as it is.
-    std::vector<TJpegMarker> segments;
+    std::vector<TJpegSegmentSpan> spans;
     size_t scan = 0;
     const char* damage = nullptr;
-    if (!SplitJpegSegments(jpeg, segments, scan, &damage))
+    if (!WalkJpegHeader(jpeg.data(), jpeg.size(), spans, scan, &damage))
         RaiseDamaged(damage);
-    StoreIPTCInMarkers(segments, list);
-    // The picture changes size: what follows it comes after it as it was,
-    // and the multi-picture index is corrected to find it there. An index
-    // that locates nothing rightly already is carried over as it is.
+    // Only the bytes of the old block give way to the new one: every other
+    // segment, and bytes between segments that the decoder passes over,
+    // stay as they were, and so does everything from the first scan on.
+    const TIPTCPlacement placement = PlaceIPTC(SegmentsAt(jpeg, spans), list);
+    const size_t from = placement.First < spans.size() ? spans[placement.First].Marker : scan;
+    const size_t to = placement.Count ? spans[placement.First + placement.Count - 1].End : from;
+    std::vector<uint8_t> out(jpeg.begin(), jpeg.begin() + long(from));
+    out.reserve(jpeg.size() + 1024);
+    for (const TJpegMarker& m : placement.Segments) {
+        const size_t length = m.Data.size() + 2;
+        out.insert(out.end(), {0xFF, m.Code, uint8_t(length >> 8), uint8_t(length)});
+        out.insert(out.end(), m.Data.begin(), m.Data.end());
+    }
+    out.insert(out.end(), jpeg.begin() + long(to), jpeg.end());
+    // What follows the picture stays after it; only a multi-picture index
+    // locates it by offset, and is corrected for the picture's new size.
+    if (!JpegHoldsMPIndex(jpeg))
+        return out;
     const TJpegTrailer trailer(jpeg);
-    const size_t end = jpeg.size() - trailer.Bytes().size();
-    std::vector<uint8_t> picture = JoinJpegSegments(segments, jpeg, scan, end);
-    if (trailer.Movable())
-        return trailer.Follow(std::move(picture));
-    picture.insert(picture.end(), trailer.Bytes().begin(), trailer.Bytes().end());
-    return picture;
+    if (trailer.Obstacle() == TTrailerObstacle::EndUnknown)
+        throw EJpegTrailerUnkept(trailer.Obstacle(), "Cannot store IPTC data in the JPEG picture: where it ends "
+                                                     "cannot be found, and the index of the pictures after it "
+                                                     "cannot be corrected");
+    if (trailer.Obstacle() == TTrailerObstacle::IndexDamaged)
+        throw EJpegTrailerUnkept(trailer.Obstacle(), "Cannot store IPTC data in the JPEG picture: the index of the "
+                                                     "pictures that follow it cannot be corrected");
+    out.resize(out.size() - trailer.Bytes().size());
+    return trailer.Follow(std::move(out));
 }

@@ -61,8 +61,15 @@ bool KeepPublishedMarkers(std::vector<TJpegMarker>& markers);
 // that is not a JPEG or whose segments are damaged is left as it is.
 bool KeepPublishedJpegFileMarkers(std::vector<uint8_t>& jpeg);
 
-// The JPEG file with its IPTC replaced by the list; the other segments,
-// the compressed data from SOS on and what follows the picture are copied
-// unchanged, but for the multi-picture index, corrected to locate the
-// further pictures after the picture's new end (TJpegTrailer).
+// The JPEG file with its IPTC replaced by the list: only the bytes of the
+// old Photoshop block give way to the new one (or the new block goes in
+// before the first segment after the leading APP0 to APP12 ones). Every
+// other segment, bytes between segments that the decoder passes over, the
+// compressed data from the first scan on and what follows the picture stay
+// as they were, but for a multi-picture index, corrected to locate the
+// further pictures after the picture's new end (TJpegTrailer). Raises
+// EJpegTrailerUnkept when that index cannot be corrected: the picture's
+// end cannot be found, or the index is damaged while bytes follow the
+// picture.
 std::vector<uint8_t> ReplaceJpegIPTC(const std::vector<uint8_t>& jpeg, const TIPTCList& list);
+
