@@ -56,7 +56,11 @@ bool TurnPictureFile(const std::string& path, TTurnDirection direction, std::str
         }
         return ReplaceWithProvenRewrite(
             path, std::move(turned),
-            [&](const std::vector<uint8_t>& r) { ReadsBack(r, type); }, TRewritePurpose::Turn, leftBecause);
+            [&](const std::vector<uint8_t>& r) {
+                ReadsBack(r, type);
+                ProveJpegTrailerKept(bytes, r);
+            },
+            TRewritePurpose::Turn, leftBecause);
     }
     if (RewritesAsStored(type, TRewritePurpose::Turn)) {
         // The samples turned as stored; every chunk or tag but the

@@ -120,8 +120,11 @@ bool SaveSearchInfoToFile(const std::string& path, const std::string& name, cons
         }
         return ReplaceWithProvenRewrite(
             path, std::move(saved),
-            [&](const std::vector<uint8_t>& r) { ProveIPTC(r, type, list); }, TRewritePurpose::SearchInfo,
-            leftBecause);
+            [&](const std::vector<uint8_t>& r) {
+                ProveIPTC(r, type, list);
+                ProveJpegIPTCRewrite(bytes, r);
+            },
+            TRewritePurpose::SearchInfo, leftBecause);
     }
     if (RewritesAsStored(type, TRewritePurpose::SearchInfo)) {
         // Only the IPTC entry changes: the pixels are neither decoded nor

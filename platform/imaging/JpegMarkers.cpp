@@ -6,6 +6,7 @@
 
 #include "JpegTrailer.h"
 #include "JpegWalk.h"
+#include "RewriteProof.h"
 
 namespace {
 
@@ -514,4 +515,40 @@ std::vector<uint8_t> ReplaceJpegIPTC(const std::vector<uint8_t>& jpeg, const TIP
                                                      "pictures that follow it cannot be corrected");
     out.resize(out.size() - trailer.Bytes().size());
     return trailer.Follow(std::move(out));
+}
+
+void ProveJpegIPTCRewrite(const std::vector<uint8_t>& old, const std::vector<uint8_t>& rewritten)
+{
+    std::vector<TJpegSegmentSpan> before, after;
+    size_t oldScan = 0, newScan = 0;
+    const char* damage = nullptr;
+    ProveSame(WalkJpegHeader(old.data(), old.size(), before, oldScan, &damage)
+                  && WalkJpegHeader(rewritten.data(), rewritten.size(), after, newScan, &damage),
+              "the segments");
+    ProveSame(old.size() - oldScan == rewritten.size() - newScan
+                  && std::equal(old.begin() + long(oldScan), old.end(), rewritten.begin() + long(newScan)),
+              "the compressed picture");
+    // Every segment but the Photoshop block, where the multi-picture index
+    // may locate the pictures after the picture elsewhere.
+    const auto kept = [](const std::vector<uint8_t>& file, const std::vector<TJpegSegmentSpan>& spans) {
+        std::vector<TJpegMarker> segments;
+        for (const TJpegSegmentSpan& s : spans) {
+            TJpegMarker m{s.Code, std::vector<uint8_t>(file.begin() + long(s.Data), file.begin() + long(s.End))};
+            if (!IsPhotoshopBlock(m))
+                segments.push_back(TJpegMarker{m.Code, WithoutMPLocations(m.Code, std::move(m.Data))});
+        }
+        return segments;
+    };
+    const std::vector<TJpegMarker> oldKept = kept(old, before), newKept = kept(rewritten, after);
+    const auto same = [](const TJpegMarker& a, const TJpegMarker& b) { return a.Code == b.Code && a.Data == b.Data; };
+    ProveSame(std::equal(oldKept.begin(), oldKept.end(), newKept.begin(), newKept.end(), same),
+              "a segment other than the IPTC block");
+    // What follows the picture is among the bytes compared; an index must
+    // still locate the further pictures in it.
+    if (!JpegHoldsMPIndex(old))
+        return;
+    const TJpegWalkEnd end = WalkJpegPicture(old.data(), old.size());
+    ProveSame(end.Stop != TJpegWalkStop::Damaged, "where the picture ends");
+    const size_t oldEnd = end.Stop == TJpegWalkStop::EndMarker ? end.End : old.size();
+    ProveJpegIndexKept(old, oldEnd, rewritten, oldEnd - oldScan + newScan);
 }

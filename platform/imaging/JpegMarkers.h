@@ -73,3 +73,10 @@ bool KeepPublishedJpegFileMarkers(std::vector<uint8_t>& jpeg);
 // picture.
 std::vector<uint8_t> ReplaceJpegIPTC(const std::vector<uint8_t>& jpeg, const TIPTCList& list);
 
+// The proof of a file given new IPTC data (ReplaceJpegIPTC) against the
+// old one: the compressed data from the first scan to the file's end is
+// the same bytes, every segment but the Photoshop block is as it was (the
+// multi-picture index but for where it locates pictures), and the index
+// still locates the further pictures (ProveJpegIndexKept). Raises
+// ERewriteUnproven naming what differs.
+void ProveJpegIPTCRewrite(const std::vector<uint8_t>& old, const std::vector<uint8_t>& rewritten);

@@ -5,6 +5,7 @@
 
 #include "JpegLib.h"
 #include "JpegWalk.h"
+#include "RewriteProof.h"
 
 namespace {
 
@@ -243,6 +244,17 @@ std::optional<TMPLocations> LocatedPictures(const std::vector<uint8_t>& file, si
     return Locate(file, index, end);
 }
 
+std::vector<uint8_t> WithoutMPLocations(uint8_t code, std::vector<uint8_t> payload)
+{
+    TMPIndex index;
+    if (!IsMPFSegment(code, payload.data(), payload.size())
+        || ParseMPIndex(payload.data(), 0, payload.size(), index) != TIndexState::Found)
+        return payload;
+    for (size_t i = 0; i < index.Count; ++i)
+        std::fill_n(payload.begin() + long(index.Entries + i * kEntrySize + 4), 8, uint8_t(0));
+    return payload;
+}
+
 TJpegTrailer::TJpegTrailer(const std::vector<uint8_t>& file)
 {
     std::optional<size_t> end;
@@ -306,4 +318,35 @@ std::vector<uint8_t> TJpegTrailer::Follow(std::vector<uint8_t> picture) const
         index.Put32(entry + 8, uint32_t(at - index.Header));
     }
     return picture;
+}
+
+void ProveJpegIndexKept(const std::vector<uint8_t>& old, size_t oldEnd, const std::vector<uint8_t>& rewritten,
+                        size_t newEnd)
+{
+    const std::optional<TMPLocations> located = LocatedPictures(old, oldEnd);
+    if (!located)
+        return;
+    const std::optional<TMPLocations> now = LocatedPictures(rewritten, newEnd);
+    ProveSame(now && now->Further.size() == located->Further.size() && now->FirstSize == newEnd,
+              "the multi-picture index");
+    for (size_t i = 0; i < located->Further.size(); ++i) {
+        const auto [at, size] = located->Further[i];
+        const auto [nowAt, nowSize] = now->Further[i];
+        const auto picture = old.begin() + long(at);
+        ProveSame(size == nowSize && std::equal(picture, picture + long(size), rewritten.begin() + long(nowAt)),
+                  "a further picture that the multi-picture index locates");
+    }
+}
+
+void ProveJpegTrailerKept(const std::vector<uint8_t>& old, const std::vector<uint8_t>& rewritten)
+{
+    const TJpegWalkEnd before = WalkJpegPicture(old.data(), old.size());
+    const TJpegWalkEnd after = WalkJpegPicture(rewritten.data(), rewritten.size());
+    ProveSame(before.Stop != TJpegWalkStop::Damaged && after.Stop != TJpegWalkStop::Damaged, "where the picture ends");
+    const size_t oldEnd = before.Stop == TJpegWalkStop::EndMarker ? before.End : old.size();
+    const size_t newEnd = after.Stop == TJpegWalkStop::EndMarker ? after.End : rewritten.size();
+    ProveSame(old.size() - oldEnd == rewritten.size() - newEnd
+                  && std::equal(old.begin() + long(oldEnd), old.end(), rewritten.begin() + long(newEnd)),
+              "what follows the picture");
+    ProveJpegIndexKept(old, oldEnd, rewritten, newEnd);
 }

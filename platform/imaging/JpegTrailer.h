@@ -85,6 +85,11 @@ struct TMPLocations {
 // picture's end.
 std::optional<TMPLocations> LocatedPictures(const std::vector<uint8_t>& file, size_t end);
 
+// A segment's payload as it is, but for the multi-picture index (APP2
+// "MPF"), whose MP entries' sizes and offsets read 0: two indexes that
+// differ only in where they locate pictures compare equal.
+std::vector<uint8_t> WithoutMPLocations(uint8_t code, std::vector<uint8_t> payload);
+
 class TJpegTrailer {
 public:
     // The file's picture ending where the walk and the decoder agree
@@ -120,3 +125,15 @@ private:
     bool correctIndex_ = false;
     TTrailerObstacle obstacle_ = TTrailerObstacle::None;
 };
+
+// The proof of a rewrite of a JPEG file (a turn): the bytes that followed
+// the old picture follow the new one exactly, and the multi-picture index
+// is kept (ProveJpegIndexKept). Raises ERewriteUnproven naming what
+// differs.
+void ProveJpegTrailerKept(const std::vector<uint8_t>& old, const std::vector<uint8_t>& rewritten);
+// When the old file's multi-picture index located its further pictures
+// after its picture's end (oldEnd), the rewritten file's index locates
+// each of them, as it was, after the new picture's end (newEnd), and gives
+// the new picture's size.
+void ProveJpegIndexKept(const std::vector<uint8_t>& old, size_t oldEnd, const std::vector<uint8_t>& rewritten,
+                        size_t newEnd);
