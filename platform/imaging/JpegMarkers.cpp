@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 #include "JpegTrailer.h"
 #include "JpegWalk.h"
@@ -218,6 +219,7 @@ constexpr size_t kExifHeaderSize = 6;
 constexpr uint8_t kMarkerAPP1 = 0xE1;
 constexpr uint16_t kOrientationTag = 0x0112;
 constexpr uint16_t kShortType = 3;
+constexpr uint16_t kLongType = 4;
 
 bool IsExifSegment(uint8_t code, const uint8_t* data, size_t size)
 {
@@ -226,7 +228,9 @@ bool IsExifSegment(uint8_t code, const uint8_t* data, size_t size)
 
 // The EXIF data after its header: a TIFF structure whose IFD0 describes
 // the picture and IFD1 the EXIF thumbnail. Offsets are checked against the
-// data; a damaged structure is left alone.
+// data; a damaged structure is left alone. Some writers store the tag as
+// a LONG, which readers take as they take a SHORT: it is reset in its own
+// type.
 bool ResetOrientationInTiff(uint8_t* tiff, size_t size)
 {
     if (size < 8)
@@ -250,12 +254,15 @@ bool ResetOrientationInTiff(uint8_t* tiff, size_t size)
             break;
         for (size_t i = 0; i < count; ++i) {
             const size_t entry = ifd + 2 + i * 12;
-            if (u16(entry) == kOrientationTag && u16(entry + 2) == kShortType && u32(entry + 4) == 1
-                && u16(entry + 8) != 1) {
-                tiff[entry + 8] = little ? 1 : 0;
-                tiff[entry + 9] = little ? 0 : 1;
-                changed = true;
-            }
+            if (u16(entry) != kOrientationTag || u32(entry + 4) != 1)
+                continue;
+            const uint16_t type = u16(entry + 2);
+            const size_t width = type == kShortType ? 2 : type == kLongType ? 4 : 0;
+            if (width == 0 || (width == 2 ? u16(entry + 8) : u32(entry + 8)) == 1)
+                continue;
+            std::fill_n(tiff + entry + 8, width, uint8_t(0));
+            tiff[entry + 8 + (little ? 0 : width - 1)] = 1;
+            changed = true;
         }
         ifd = u32(ifd + 2 + count * 12);
     }
@@ -284,11 +291,106 @@ bool IsMainXMPSegment(uint8_t code, const uint8_t* data, size_t size)
     return code == kMarkerAPP1 && StartsWithText(data, size, kXMPMain, sizeof kXMPMain);
 }
 
-// The orientation in the EXIF of a segment.
+bool IsNameChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'
+           || c == '.';
+}
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The prefixes the packet binds to the TIFF namespace: "tiff" as a rule.
+std::vector<std::string_view> TiffPrefixes(std::string_view xmp)
+{
+    static constexpr std::string_view kTiffNamespace = "http://ns.adobe.com/tiff/1.0/";
+    std::vector<std::string_view> prefixes;
+    for (size_t at = xmp.find(kTiffNamespace); at != std::string_view::npos; at = xmp.find(kTiffNamespace, at + 1)) {
+        // xmlns:PREFIX = "URI", quoted either way.
+        size_t i = at;
+        if (i == 0 || (xmp[i - 1] != '"' && xmp[i - 1] != '\'') || at + kTiffNamespace.size() >= xmp.size()
+            || xmp[at + kTiffNamespace.size()] != xmp[i - 1])
+            continue;
+        --i;
+        while (i > 0 && IsSpace(xmp[i - 1]))
+            --i;
+        if (i == 0 || xmp[i - 1] != '=')
+            continue;
+        --i;
+        while (i > 0 && IsSpace(xmp[i - 1]))
+            --i;
+        const size_t nameEnd = i;
+        while (i > 0 && IsNameChar(xmp[i - 1]))
+            --i;
+        if (i >= 6 && nameEnd > i && xmp.substr(i - 6, 6) == "xmlns:")
+            prefixes.push_back(xmp.substr(i, nameEnd - i));
+    }
+    return prefixes;
+}
+
+// The XMP packet's Orientation property of the TIFF namespace, in either
+// form (tiff:Orientation="6" or <tiff:Orientation>6</tiff:Orientation>),
+// set to 1: readers that take it rather than EXIF's would turn an upright
+// picture once more. One digit changes, so the packet keeps its size.
+bool ResetXMPOrientation(uint8_t* data, size_t size)
+{
+    char* text = reinterpret_cast<char*>(data);
+    const std::string_view xmp(text, size);
+    const std::vector<std::string_view> prefixes = TiffPrefixes(xmp);
+    if (prefixes.empty())
+        return false;
+    static constexpr std::string_view kProperty = ":Orientation";
+    bool changed = false;
+    for (size_t at = xmp.find(kProperty); at != std::string_view::npos; at = xmp.find(kProperty, at + 1)) {
+        size_t begin = at;
+        while (begin > 0 && IsNameChar(xmp[begin - 1]))
+            --begin;
+        const std::string_view prefix = xmp.substr(begin, at - begin);
+        size_t pos = at + kProperty.size();
+        if (begin == 0 || std::find(prefixes.begin(), prefixes.end(), prefix) == prefixes.end() || pos >= size
+            || IsNameChar(xmp[pos]))
+            continue;
+        const auto skipSpace = [&xmp, &pos, size] {
+            while (pos < size && IsSpace(xmp[pos]))
+                ++pos;
+        };
+        size_t digit = std::string_view::npos;
+        if (xmp[begin - 1] == '<') {
+            // The element, maybe with attributes, and its one digit.
+            const size_t close = xmp.find('>', pos);
+            if (close == std::string_view::npos || close + 1 >= size || xmp[close - 1] == '/'
+                || xmp.substr(pos, close - pos).find('<') != std::string_view::npos)
+                continue;
+            digit = close + 1;
+            const std::string end = "</" + std::string(prefix) + std::string(kProperty);
+            if (xmp.substr(digit + 1, end.size()) != end)
+                continue;
+        } else if (IsSpace(xmp[begin - 1])) {
+            // The attribute.
+            skipSpace();
+            if (pos >= size || xmp[pos++] != '=')
+                continue;
+            skipSpace();
+            if (pos + 2 >= size || (xmp[pos] != '"' && xmp[pos] != '\'') || xmp[pos + 2] != xmp[pos])
+                continue;
+            digit = pos + 1;
+        } else {
+            continue;
+        }
+        if (digit < size && text[digit] >= '2' && text[digit] <= '8') {
+            text[digit] = '1';
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+// The orientation in EXIF, and in the main XMP packet, of a segment.
 bool ResetOrientationInSegment(uint8_t code, uint8_t* data, size_t size)
 {
     if (IsExifSegment(code, data, size))
         return ResetOrientationInTiff(data + kExifHeaderSize, size - kExifHeaderSize);
+    if (IsMainXMPSegment(code, data, size))
+        return ResetXMPOrientation(data + sizeof kXMPMain, size - sizeof kXMPMain);
     return false;
 }
 
@@ -394,8 +496,8 @@ bool ResetExifOrientation(std::vector<TJpegMarker>& markers)
 
 bool ResetJpegFileExifOrientation(std::vector<uint8_t>& jpeg)
 {
-    // The segments before the first scan, where EXIF stands; those before
-    // any damage.
+    // The segments before the first scan, where EXIF and XMP stand; those
+    // before any damage.
     std::vector<TJpegSegmentSpan> spans;
     size_t scan = 0;
     const char* damage = nullptr;

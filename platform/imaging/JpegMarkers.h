@@ -32,10 +32,11 @@ void StoreIPTCInMarkers(std::vector<TJpegMarker>& markers, const TIPTCList& list
 std::vector<TJpegMarker> MarkersForWriting(const TPictureMeta& meta);
 
 // Sets the EXIF Orientation tag (of the main picture and of the EXIF
-// thumbnail) to 1, "top left", wherever the Exif segments among the
-// markers carry one; every other byte stays. For copies whose pixels are
-// shown as they are stored: a viewer that honours the tag would turn them
-// once more. Returns true when a tag was changed.
+// thumbnail, stored as a SHORT or a LONG) to 1, "top left", wherever the
+// Exif segments among the markers carry one, and the Orientation of the
+// main XMP packet (tiff:Orientation) with it; every other byte stays. For
+// copies whose pixels are shown as they are stored: a viewer that honours
+// either would turn them once more. Returns true when a tag was changed.
 bool ResetExifOrientation(std::vector<TJpegMarker>& markers);
 // The same in a JPEG file's bytes, in place; a file that is not a JPEG or
 // whose EXIF is damaged is left as it is.

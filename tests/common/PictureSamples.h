@@ -174,6 +174,23 @@ inline std::string WithStrayMarkerInInterval(const std::string& picture)
     return picture.substr(0, at) + "\xFF\x12\x7F\xF0" + picture.substr(at);
 }
 
+// The JPEG with the Orientation tag of its EXIF IFD0 stored as a LONG, as
+// some writers store it, instead of a SHORT of the same value.
+inline std::string WithOrientationAsLong(std::string jpeg)
+{
+    const size_t mm = jpeg.find(std::string("\x01\x12\x00\x03\x00\x00\x00\x01", 8));
+    if (mm != std::string::npos) {
+        jpeg[mm + 3] = '\x04';
+        jpeg.replace(mm + 8, 4, std::string("\0\0", 2) + jpeg.substr(mm + 8, 2));
+        return jpeg;
+    }
+    const size_t ii = jpeg.find(std::string("\x12\x01\x03\x00\x01\x00\x00\x00", 8));
+    if (ii == std::string::npos)
+        throw std::runtime_error("no Orientation tag stored as a SHORT");
+    jpeg[ii + 2] = '\x04';  // the value's bytes read the same
+    return jpeg;
+}
+
 // Bytes after a picture as a phone's motion photo keeps its video there.
 inline std::string VideoLike(size_t size)
 {

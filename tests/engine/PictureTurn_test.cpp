@@ -71,18 +71,22 @@ std::string Jpegtran(const std::string& file, const char* angle)
 }
 
 // A JPEG of 70 x 50 (incomplete blocks at two edges) unless another size
-// is given, with an EXIF orientation (6 when not given) and search
-// information, written by exiftool.
+// is given, with an orientation (6 when not given) in its EXIF, stored as a
+// SHORT or as a LONG, and in its XMP, and with search information, written
+// by exiftool.
 std::string CameraJpeg(const ScratchDir& dir, const std::string& name, int orientation = 6, int32_t width = 70,
-                       int32_t height = 50)
+                       int32_t height = 50, bool orientationAsLong = false)
 {
     const std::string file = dir.file(name);
     WriteJpeg(file, PhotoLike(width, height));
-    if (runProgram("exiftool", {"-q", "-overwrite_original", "-n", "-Orientation=" + std::to_string(orientation), "-Artist=Ann",
-                                "-IPTC:Caption-Abstract=Blue sea at noon", "-IPTC:Keywords=sky",
-                                "-IPTC:Keywords=sea", file})
+    const std::string tag = std::to_string(orientation);
+    if (runProgram("exiftool", {"-q", "-overwrite_original", "-n", "-IFD0:Orientation=" + tag,
+                                "-XMP-tiff:Orientation=" + tag, "-Artist=Ann", "-IPTC:Caption-Abstract=Blue sea at noon",
+                                "-IPTC:Keywords=sky", "-IPTC:Keywords=sea", file})
         != 0)
         throw std::runtime_error("exiftool failed");
+    if (orientationAsLong)
+        writeFile(file, WithOrientationAsLong(readFile(file)));
     return file;
 }
 
@@ -139,12 +143,18 @@ TEST(PictureTurn, AJpegIsTurnedLosslesslyFromHowItStandsWithOrientationOne)
         {8, TTurnDirection::Left, {"-rotate", "180"}},  {8, TTurnDirection::Right, none},
     };
     // 70 x 50 has incomplete blocks at two edges, which are trimmed; 64 x 48
-    // has none, so it must stand exactly as the turned view.
-    for (const auto& [width, height] : {std::pair{70, 50}, std::pair{64, 48}})
+    // has none, so it must stand exactly as the turned view. Some writers
+    // store the EXIF tag as a LONG: it stands the picture all the same.
+    const struct {
+        int32_t width, height;
+        bool orientationAsLong;
+    } pictures[] = {{70, 50, false}, {64, 48, false}, {64, 48, true}};
+    for (const auto& [width, height, orientationAsLong] : pictures)
     for (const Case& c : cases) {
         const bool right = c.direction == TTurnDirection::Right;
-        SCOPED_TRACE(std::to_string(width) + " " + std::to_string(c.tag) + (right ? " right" : " left"));
-        const std::string file = CameraJpeg(dir, "camera.JPG", c.tag, width, height);
+        SCOPED_TRACE(std::to_string(width) + (orientationAsLong ? " LONG " : " ") + std::to_string(c.tag)
+                     + (right ? " right" : " left"));
+        const std::string file = CameraJpeg(dir, "camera.JPG", c.tag, width, height, orientationAsLong);
         std::vector<std::string> args = c.jpegtran;
         args.insert(args.end(), {"-trim", "-copy", "all", file});
         std::string expected;
@@ -157,18 +167,22 @@ TEST(PictureTurn, AJpegIsTurnedLosslesslyFromHowItStandsWithOrientationOne)
         const std::string turned = readFile(file);
         // The very compressed data jpegtran makes: not encoded anew.
         EXPECT_EQ(ScanData(turned), ScanData(expected));
-        // Every other byte as jpegtran copies it, but for the orientation.
+        // Every other byte as jpegtran copies it, but for the orientation's
+        // digit in EXIF and in XMP.
         ASSERT_EQ(turned.size(), expected.size());
         size_t differing = 0;
         for (size_t i = 0; i < turned.size(); ++i)
             differing += turned[i] != expected[i];
-        EXPECT_EQ(differing, c.tag == 1 ? 0u : 1u);
+        EXPECT_EQ(differing, c.tag == 1 ? 0u : 2u);
 
-        const QJsonObject tags = ExifTool(file, {"-n", "-Orientation", "-Artist", "-Caption-Abstract", "-Keywords"});
-        EXPECT_EQ(tags.value("Orientation").toInt(), 1);
-        EXPECT_EQ(JsonText(tags, "Artist"), "Ann");
-        EXPECT_EQ(JsonText(tags, "Caption-Abstract"), "Blue sea at noon");
-        EXPECT_EQ(tags.value("Keywords").toArray(), QJsonArray({"sky", "sea"}));
+        const QJsonObject tags =
+            ExifTool(file, {"-n", "-G1", "-IFD0:Orientation", "-XMP-tiff:Orientation", "-Artist", "-Caption-Abstract",
+                            "-Keywords"});
+        EXPECT_EQ(tags.value("IFD0:Orientation").toInt(), 1);
+        EXPECT_EQ(tags.value("XMP-tiff:Orientation").toInt(), 1);
+        EXPECT_EQ(JsonText(tags, "IFD0:Artist"), "Ann");
+        EXPECT_EQ(JsonText(tags, "IPTC:Caption-Abstract"), "Blue sea at noon");
+        EXPECT_EQ(tags.value("IPTC:Keywords").toArray(), QJsonArray({"sky", "sea"}));
         if (width % 16 == 0 && height % 16 == 0) {
             const TBitmap now = Decoded(file), want = Decoded(shown);
             ASSERT_EQ(now.Width, want.Width);
