@@ -401,8 +401,6 @@ TEST(PictureTurn, AMultiPictureFileKeepsItsFurtherPictures)
 // the decoder drops), so that its video cannot be told from it.
 TEST(PictureTurn, AFileWhoseFurtherPicturesWouldBeLostIsLeftAsItWas)
 {
-    if (!haveProgram("cjpeg"))
-        GTEST_SKIP() << "cjpeg is not installed";
     ScratchDir dir;
     const std::string first = readFile(CameraJpeg(dir, "first.jpg", 6));
     WriteJpeg(dir.file("second.jpg"), PhotoLike(32, 24));
@@ -413,18 +411,22 @@ TEST(PictureTurn, AFileWhoseFurtherPicturesWouldBeLostIsLeftAsItWas)
         m.SetEntry(1, 8, offset);
         return m.Bytes;
     };
-    const std::string restarts = readFile(CjpegFile(dir, "restarts", PhotoLike(64, 48), {"-restart", "1"}));
-    const struct {
+    struct TRow {
         const char* what;
         std::string bytes;
         std::string line;
-    } rows[] = {
+    };
+    std::vector<TRow> rows = {
         {"a further picture inside the first", furtherAt(16), damagedIndex},
         {"a further picture before the file", furtherAt(0xFFFFFF00u), damagedIndex},
-        {"a motion photo whose end is not agreed on", WithStrayMarkerInInterval(restarts) + VideoLike(40000),
-         "camera.jpg: where its picture ends cannot be found; turning it could lose what follows the picture (a video "
-         "or further pictures)"},
     };
+    // Restart intervals come from cjpeg.
+    if (haveProgram("cjpeg")) {
+        const std::string restarts = readFile(CjpegFile(dir, "restarts", PhotoLike(64, 48), {"-restart", "1"}));
+        rows.push_back({"a motion photo whose end is not agreed on", WithStrayMarkerInInterval(restarts) + VideoLike(40000),
+                        "camera.jpg: where its picture ends cannot be found; turning it could lose what follows the "
+                        "picture (a video or further pictures)"});
+    }
     const std::string file = dir.file("camera.jpg");
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
