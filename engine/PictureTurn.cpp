@@ -3,6 +3,7 @@
 #include "GifRewrite.h"
 #include "ImageIO.h"
 #include "JpegMarkers.h"
+#include "JpegTrailer.h"
 #include "JpegTransform.h"
 #include "Orientation.h"
 #include "PictureRewrite.h"
@@ -72,13 +73,19 @@ bool TurnPictureFile(const std::string& path, TTurnDirection direction, std::str
         std::vector<uint8_t> turned;
         try {
             turned = ReadingPictureFile(path, [&] { return TurnedJpeg(bytes, turn); });
-        } catch (const EJpegTrailerUnkept&) {
+        } catch (const EJpegTrailerUnkept& e) {
             if (leftBecause)
-                *leftBecause = STurnLosesFollowingPictures(ExtractFileName(path));
+                *leftBecause = e.Obstacle() == TTrailerObstacle::EndUnknown
+                                   ? STurnPictureEndUnknown(ExtractFileName(path))
+                                   : STurnLosesFollowingPictures(ExtractFileName(path));
             return false;
         }
         return ReplaceWithProvenRewrite(
-            path, std::move(turned), [&](const std::vector<uint8_t>& r) { ReadsBack(r, type); },
+            path, std::move(turned),
+            [&](const std::vector<uint8_t>& r) {
+                ReadsBack(r, type);
+                ProveJpegTrailerKept(bytes, r);
+            },
             TRewritePurpose::Turn, leftBecause);
     }
     if (RewritesAsStored(type, TRewritePurpose::Turn)) {

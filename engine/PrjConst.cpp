@@ -179,6 +179,27 @@ std::string STurnLosesFollowingPictures(const std::string& name)
         Q(name));
 }
 
+std::string STurnPictureEndUnknown(const std::string& name)
+{
+    return Translated(QT_TRANSLATE_NOOP("PrjConst", "%1: where its picture ends cannot be found; turning it could lose "
+                                                    "what follows the picture (a video or further pictures)"),
+                      Q(name));
+}
+
+std::string SSaveInfoLosesFollowingPictures(const std::string& name)
+{
+    return Translated(QT_TRANSLATE_NOOP("PrjConst", "%1 holds further pictures whose index is damaged; saving its "
+                                                    "search information would lose them"),
+                      Q(name));
+}
+
+std::string SSaveInfoPictureEndUnknown(const std::string& name)
+{
+    return Translated(QT_TRANSLATE_NOOP("PrjConst", "%1 holds further pictures, but where its own picture ends cannot "
+                                                    "be found; saving its search information would lose them"),
+                      Q(name));
+}
+
 std::string SSaveInfoLosesInks(const std::string& name)
 {
     return Translated(QT_TRANSLATE_NOOP("PrjConst",

@@ -61,6 +61,14 @@ std::string STurnLosesInks(const std::string& name);
 // A JPEG whose further pictures (after its own, located by its
 // multi-picture index) a turn could not keep where readers find them.
 std::string STurnLosesFollowingPictures(const std::string& name);
+// A JPEG whose picture's end cannot be found (its decoder and its segments
+// disagree, or it cannot be read through): what follows it, a video or
+// further pictures, cannot be told apart from it.
+std::string STurnPictureEndUnknown(const std::string& name);
+// The same two for saving search information, which would leave the
+// further pictures where the multi-picture index no longer finds them.
+std::string SSaveInfoLosesFollowingPictures(const std::string& name);
+std::string SSaveInfoPictureEndUnknown(const std::string& name);
 std::string SSaveInfoLosesFrames(const std::string& name, int frames, int lost);
 std::string SSaveInfoLosesPages(const std::string& name, int pages, int lost);
 std::string SSaveInfoLosesSampleBits(const std::string& name, int bits);

@@ -4,7 +4,9 @@
 
 #include "ImageIO.h"
 #include "JpegMarkers.h"
+#include "JpegTrailer.h"
 #include "PictureRewrite.h"
+#include "PrjConst.h"
 #include "RewriteProof.h"
 #include "SysUtils.h"
 #include "TiffProof.h"
@@ -124,10 +126,23 @@ bool SaveSearchInfoToFile(const std::string& path, const std::string& name, cons
         if (blank)
             return false;
         StoreSearchInfo(list, name, keywords, category);
+        std::vector<uint8_t> saved;
+        try {
+            saved = ReadingPictureFile(path, [&] { return ReplaceJpegIPTC(bytes, list); });
+        } catch (const EJpegTrailerUnkept& e) {
+            if (leftBecause)
+                *leftBecause = e.Obstacle() == TTrailerObstacle::EndUnknown
+                                   ? SSaveInfoPictureEndUnknown(ExtractFileName(path))
+                                   : SSaveInfoLosesFollowingPictures(ExtractFileName(path));
+            return false;
+        }
         return ReplaceWithProvenRewrite(
-            path, ReadingPictureFile(path, [&] { return ReplaceJpegIPTC(bytes, list); }),
-            [&](const std::vector<uint8_t>& r) { ProveIPTC(r, type, list); }, TRewritePurpose::SearchInfo,
-            leftBecause);
+            path, std::move(saved),
+            [&](const std::vector<uint8_t>& r) {
+                ProveIPTC(r, type, list);
+                ProveJpegIPTCRewrite(bytes, r);
+            },
+            TRewritePurpose::SearchInfo, leftBecause);
     }
     if (RewritesAsStored(type, TRewritePurpose::SearchInfo)) {
         // Only the IPTC entry changes: the pixels are neither decoded nor

@@ -9,9 +9,11 @@ constexpr char kExifHeader[] = "Exif\0";  // and the second zero byte
 constexpr size_t kExifHeaderSize = 6;
 constexpr uint16_t kOrientationTag = 0x0112;
 constexpr uint16_t kShortType = 3;
+constexpr uint16_t kLongType = 4;
 
 // IFD0 of the TIFF structure that follows the EXIF header; every offset is
-// checked against the data.
+// checked against the data. Some writers store the tag as a LONG; readers
+// take it as they take a SHORT. 0 for a value no camera writes.
 int OrientationInTiff(const uint8_t* tiff, size_t size)
 {
     if (size < 8)
@@ -33,8 +35,13 @@ int OrientationInTiff(const uint8_t* tiff, size_t size)
     const size_t count = u16(ifd);
     for (size_t i = 0; i < count && ifd + 2 + i * 12 + 12 <= size; ++i) {
         const size_t entry = ifd + 2 + i * 12;
-        if (u16(entry) == kOrientationTag)
-            return u16(entry + 2) == kShortType && u32(entry + 4) >= 1 ? u16(entry + 8) : 1;
+        if (u16(entry) != kOrientationTag)
+            continue;
+        const uint16_t type = u16(entry + 2);
+        if (u32(entry + 4) < 1 || (type != kShortType && type != kLongType))
+            return 1;
+        const uint32_t value = type == kShortType ? u16(entry + 8) : u32(entry + 8);
+        return value <= 8 ? int(value) : 0;
     }
     return 1;
 }

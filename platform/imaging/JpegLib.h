@@ -55,6 +55,9 @@ public:
     // file ended while the decoder still needed data: the picture would be
     // incomplete.
     void CheckDataComplete() const;
+    // Whether the decoder asked for data past the file's end: the source
+    // then hands it an end marker of its own.
+    bool ReachedFileEnd() const { return err_.endOfFile; }
     jpeg_decompress_struct& Info() { return cinfo_; }
 
 private:

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 #include "JpegTrailer.h"
+#include "JpegWalk.h"
 #include "PhotoshopResources.h"
+#include "RewriteProof.h"
 
 namespace {
 
@@ -101,11 +104,39 @@ std::vector<uint8_t> RebuildBlock(const std::vector<uint8_t>& block, const std::
 
 bool IsLeadingAppSegment(uint8_t code) { return code >= 0xE0 && code < kMarkerAPP13; }
 
+// Where the IPTC goes among the markers: the Count markers from First on
+// (the old block, or none) give way to Segments.
+struct TIPTCPlacement {
+    size_t First = 0;
+    size_t Count = 0;
+    std::vector<TJpegMarker> Segments;
+};
+
+TIPTCPlacement PlaceIPTC(const std::vector<TJpegMarker>& markers, const TIPTCList& list)
+{
+    const std::vector<uint8_t> iim = BuildIIMDatasets(list);
+    const std::optional<TPhotoshopRun> run = FindPhotoshopBlock(markers, false);
+    const std::vector<uint8_t> block = RebuildBlock(run ? run->Block : std::vector<uint8_t>(), iim);
+    TIPTCPlacement placement;
+    if (block.size() != kHeaderSize)
+        placement.Segments = SplitBlock(block);
+    if (run) {
+        placement.First = run->First;
+        placement.Count = run->Count;
+    } else {
+        placement.First = size_t(std::find_if(markers.begin(), markers.end(),
+                                              [](const TJpegMarker& m) { return !IsLeadingAppSegment(m.Code); })
+                                 - markers.begin());
+    }
+    return placement;
+}
+
 constexpr char kExifHeader[] = "Exif\0";  // and the second zero byte
 constexpr size_t kExifHeaderSize = 6;
 constexpr uint8_t kMarkerAPP1 = 0xE1;
 constexpr uint16_t kOrientationTag = 0x0112;
 constexpr uint16_t kShortType = 3;
+constexpr uint16_t kLongType = 4;
 
 bool IsExifSegment(uint8_t code, const uint8_t* data, size_t size)
 {
@@ -114,7 +145,9 @@ bool IsExifSegment(uint8_t code, const uint8_t* data, size_t size)
 
 // The EXIF data after its header: a TIFF structure whose IFD0 describes
 // the picture and IFD1 the EXIF thumbnail. Offsets are checked against the
-// data; a damaged structure is left alone.
+// data; a damaged structure is left alone. Some writers store the tag as
+// a LONG, which readers take as they take a SHORT: it is reset in its own
+// type.
 bool ResetOrientationInTiff(uint8_t* tiff, size_t size)
 {
     if (size < 8)
@@ -138,12 +171,15 @@ bool ResetOrientationInTiff(uint8_t* tiff, size_t size)
             break;
         for (size_t i = 0; i < count; ++i) {
             const size_t entry = ifd + 2 + i * 12;
-            if (u16(entry) == kOrientationTag && u16(entry + 2) == kShortType && u32(entry + 4) == 1
-                && u16(entry + 8) != 1) {
-                tiff[entry + 8] = little ? 1 : 0;
-                tiff[entry + 9] = little ? 0 : 1;
-                changed = true;
-            }
+            if (u16(entry) != kOrientationTag || u32(entry + 4) != 1)
+                continue;
+            const uint16_t type = u16(entry + 2);
+            const size_t width = type == kShortType ? 2 : type == kLongType ? 4 : 0;
+            if (width == 0 || (width == 2 ? u16(entry + 8) : u32(entry + 8)) == 1)
+                continue;
+            std::fill_n(tiff + entry + 8, width, uint8_t(0));
+            tiff[entry + 8 + (little ? 0 : width - 1)] = 1;
+            changed = true;
         }
         ifd = u32(ifd + 2 + count * 12);
     }
@@ -172,51 +208,129 @@ bool IsMainXMPSegment(uint8_t code, const uint8_t* data, size_t size)
     return code == kMarkerAPP1 && StartsWithText(data, size, kXMPMain, sizeof kXMPMain);
 }
 
-// The segments of a JPEG file before its first scan, and where that scan's
-// marker starts; false when the file is not a JPEG or its segments are
-// damaged.
+bool IsNameChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'
+           || c == '.';
+}
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The prefixes the packet binds to the TIFF namespace: "tiff" as a rule.
+std::vector<std::string_view> TiffPrefixes(std::string_view xmp)
+{
+    static constexpr std::string_view kTiffNamespace = "http://ns.adobe.com/tiff/1.0/";
+    std::vector<std::string_view> prefixes;
+    for (size_t at = xmp.find(kTiffNamespace); at != std::string_view::npos; at = xmp.find(kTiffNamespace, at + 1)) {
+        // xmlns:PREFIX = "URI", quoted either way.
+        size_t i = at;
+        if (i == 0 || (xmp[i - 1] != '"' && xmp[i - 1] != '\'') || at + kTiffNamespace.size() >= xmp.size()
+            || xmp[at + kTiffNamespace.size()] != xmp[i - 1])
+            continue;
+        --i;
+        while (i > 0 && IsSpace(xmp[i - 1]))
+            --i;
+        if (i == 0 || xmp[i - 1] != '=')
+            continue;
+        --i;
+        while (i > 0 && IsSpace(xmp[i - 1]))
+            --i;
+        const size_t nameEnd = i;
+        while (i > 0 && IsNameChar(xmp[i - 1]))
+            --i;
+        if (i >= 6 && nameEnd > i && xmp.substr(i - 6, 6) == "xmlns:")
+            prefixes.push_back(xmp.substr(i, nameEnd - i));
+    }
+    return prefixes;
+}
+
+// The XMP packet's Orientation property of the TIFF namespace, in either
+// form (tiff:Orientation="6" or <tiff:Orientation>6</tiff:Orientation>),
+// set to 1: readers that take it rather than EXIF's would turn an upright
+// picture once more. One digit changes, so the packet keeps its size.
+bool ResetXMPOrientation(uint8_t* data, size_t size)
+{
+    char* text = reinterpret_cast<char*>(data);
+    const std::string_view xmp(text, size);
+    const std::vector<std::string_view> prefixes = TiffPrefixes(xmp);
+    if (prefixes.empty())
+        return false;
+    static constexpr std::string_view kProperty = ":Orientation";
+    bool changed = false;
+    for (size_t at = xmp.find(kProperty); at != std::string_view::npos; at = xmp.find(kProperty, at + 1)) {
+        size_t begin = at;
+        while (begin > 0 && IsNameChar(xmp[begin - 1]))
+            --begin;
+        const std::string_view prefix = xmp.substr(begin, at - begin);
+        size_t pos = at + kProperty.size();
+        if (begin == 0 || std::find(prefixes.begin(), prefixes.end(), prefix) == prefixes.end() || pos >= size
+            || IsNameChar(xmp[pos]))
+            continue;
+        const auto skipSpace = [&xmp, &pos, size] {
+            while (pos < size && IsSpace(xmp[pos]))
+                ++pos;
+        };
+        size_t digit = std::string_view::npos;
+        if (xmp[begin - 1] == '<') {
+            // The element, maybe with attributes, and its one digit.
+            const size_t close = xmp.find('>', pos);
+            if (close == std::string_view::npos || close + 1 >= size || xmp[close - 1] == '/'
+                || xmp.substr(pos, close - pos).find('<') != std::string_view::npos)
+                continue;
+            digit = close + 1;
+            const std::string end = "</" + std::string(prefix) + std::string(kProperty);
+            if (xmp.substr(digit + 1, end.size()) != end)
+                continue;
+        } else if (IsSpace(xmp[begin - 1])) {
+            // The attribute.
+            skipSpace();
+            if (pos >= size || xmp[pos++] != '=')
+                continue;
+            skipSpace();
+            if (pos + 2 >= size || (xmp[pos] != '"' && xmp[pos] != '\'') || xmp[pos + 2] != xmp[pos])
+                continue;
+            digit = pos + 1;
+        } else {
+            continue;
+        }
+        if (digit < size && text[digit] >= '2' && text[digit] <= '8') {
+            text[digit] = '1';
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+// The orientation in EXIF, and in the main XMP packet, of a segment.
+bool ResetOrientationInSegment(uint8_t code, uint8_t* data, size_t size)
+{
+    if (IsExifSegment(code, data, size))
+        return ResetOrientationInTiff(data + kExifHeaderSize, size - kExifHeaderSize);
+    if (IsMainXMPSegment(code, data, size))
+        return ResetXMPOrientation(data + sizeof kXMPMain, size - sizeof kXMPMain);
+    return false;
+}
+
+std::vector<TJpegMarker> SegmentsAt(const std::vector<uint8_t>& jpeg, const std::vector<TJpegSegmentSpan>& spans)
+{
+    std::vector<TJpegMarker> segments;
+    segments.reserve(spans.size());
+    for (const TJpegSegmentSpan& s : spans)
+        segments.push_back(TJpegMarker{s.Code, std::vector<uint8_t>(jpeg.begin() + long(s.Data), jpeg.begin() + long(s.End))});
+    return segments;
+}
+
+// The segments of a JPEG file before its first scan, as the decoder reads
+// them, and where that scan's marker starts; false when the file is not a
+// JPEG or its segments are damaged.
 bool SplitJpegSegments(const std::vector<uint8_t>& jpeg, std::vector<TJpegMarker>& segments, size_t& scan,
                        const char** damage)
 {
-    const size_t size = jpeg.size();
-    if (size < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8) {
-        *damage = "Not a JPEG file";
+    std::vector<TJpegSegmentSpan> spans;
+    if (!WalkJpegHeader(jpeg.data(), jpeg.size(), spans, scan, damage))
         return false;
-    }
-    size_t pos = 2;
-    for (;;) {
-        if (pos >= size || jpeg[pos] != 0xFF) {
-            *damage = "Premature end of JPEG file";
-            return false;
-        }
-        while (pos < size && jpeg[pos] == 0xFF)  // fill bytes
-            ++pos;
-        if (pos >= size) {
-            *damage = "Premature end of JPEG file";
-            return false;
-        }
-        const uint8_t code = jpeg[pos];
-        if (code == 0xDA) {
-            scan = pos - 1;
-            return true;
-        }
-        if (code == 0xD9 || code == 0x01 || (code >= 0xD0 && code <= 0xD8)) {
-            *damage = "Unexpected marker before the image data";
-            return false;
-        }
-        if (pos + 3 > size) {
-            *damage = "Premature end of JPEG file";
-            return false;
-        }
-        const size_t length = size_t(jpeg[pos + 1]) << 8 | jpeg[pos + 2];
-        if (length < 2 || pos + 1 + length > size) {
-            *damage = "Premature end of JPEG file";
-            return false;
-        }
-        segments.push_back(
-            TJpegMarker{code, std::vector<uint8_t>(jpeg.begin() + long(pos + 3), jpeg.begin() + long(pos + 1 + length))});
-        pos += 1 + length;
-    }
+    segments = SegmentsAt(jpeg, spans);
+    return true;
 }
 
 // The segments, then the file's bytes from the first scan up to end.
@@ -274,15 +388,11 @@ TIPTCList IPTCFromMarkers(const std::vector<TJpegMarker>& markers)
 
 void StoreIPTCInMarkers(std::vector<TJpegMarker>& markers, const TIPTCList& list)
 {
-    const std::vector<uint8_t> iim = BuildIIMDatasets(list);
-    const std::optional<TPhotoshopRun> run = FindPhotoshopBlock(markers, false);
-    const std::vector<uint8_t> block = RebuildBlock(run ? run->Block : std::vector<uint8_t>(), iim);
-    const std::vector<TJpegMarker> segments =
-        block.size() == kHeaderSize ? std::vector<TJpegMarker>() : SplitBlock(block);
-    auto at = run ? markers.erase(markers.begin() + long(run->First), markers.begin() + long(run->First + run->Count))
-                  : std::find_if(markers.begin(), markers.end(),
-                                 [](const TJpegMarker& m) { return !IsLeadingAppSegment(m.Code); });
-    markers.insert(at, segments.begin(), segments.end());
+    TIPTCPlacement placement = PlaceIPTC(markers, list);
+    const auto at = markers.erase(markers.begin() + long(placement.First),
+                                  markers.begin() + long(placement.First + placement.Count));
+    markers.insert(at, std::make_move_iterator(placement.Segments.begin()),
+                   std::make_move_iterator(placement.Segments.end()));
 }
 
 std::vector<TJpegMarker> MarkersForWriting(const TPictureMeta& meta)
@@ -297,35 +407,21 @@ bool ResetExifOrientation(std::vector<TJpegMarker>& markers)
 {
     bool changed = false;
     for (TJpegMarker& m : markers)
-        if (IsExifSegment(m.Code, m.Data.data(), m.Data.size()))
-            changed |= ResetOrientationInTiff(m.Data.data() + kExifHeaderSize, m.Data.size() - kExifHeaderSize);
+        changed |= ResetOrientationInSegment(m.Code, m.Data.data(), m.Data.size());
     return changed;
 }
 
 bool ResetJpegFileExifOrientation(std::vector<uint8_t>& jpeg)
 {
-    const size_t size = jpeg.size();
-    if (size < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8)
-        return false;
+    // The segments before the first scan, where EXIF and XMP stand; those
+    // before any damage.
+    std::vector<TJpegSegmentSpan> spans;
+    size_t scan = 0;
+    const char* damage = nullptr;
+    WalkJpegHeader(jpeg.data(), jpeg.size(), spans, scan, &damage);
     bool changed = false;
-    // The segments before the first scan, where EXIF stands.
-    size_t pos = 2;
-    while (pos + 4 <= size && jpeg[pos] == 0xFF) {
-        const uint8_t code = jpeg[pos + 1];
-        if (code == 0xFF) {  // a fill byte
-            ++pos;
-            continue;
-        }
-        if (code == 0xDA || code == 0xD9 || code == 0x01 || (code >= 0xD0 && code <= 0xD8))
-            break;
-        const size_t length = size_t(jpeg[pos + 2]) << 8 | jpeg[pos + 3];
-        if (length < 2 || pos + 2 + length > size)
-            break;
-        uint8_t* data = jpeg.data() + pos + 4;
-        if (IsExifSegment(code, data, length - 2))
-            changed |= ResetOrientationInTiff(data + kExifHeaderSize, length - 2 - kExifHeaderSize);
-        pos += 2 + length;
-    }
+    for (const TJpegSegmentSpan& s : spans)
+        changed |= ResetOrientationInSegment(s.Code, jpeg.data() + s.Data, s.End - s.Data);
     return changed;
 }
 
@@ -405,21 +501,73 @@ bool KeepPublishedJpegFileMarkers(std::vector<uint8_t>& jpeg)
 
 std::vector<uint8_t> ReplaceJpegIPTC(const std::vector<uint8_t>& jpeg, const TIPTCList& list)
 {
-    // Every segment before the first scan, then the scan data as it is.
-    std::vector<TJpegMarker> segments;
+    std::vector<TJpegSegmentSpan> spans;
     size_t scan = 0;
     const char* damage = nullptr;
-    if (!SplitJpegSegments(jpeg, segments, scan, &damage))
+    if (!WalkJpegHeader(jpeg.data(), jpeg.size(), spans, scan, &damage))
         RaiseDamaged(damage);
-    StoreIPTCInMarkers(segments, list);
-    // The picture changes size: what follows it comes after it as it was,
-    // and the multi-picture index is corrected to find it there. An index
-    // that locates nothing rightly already is carried over as it is.
+    // Only the bytes of the old block give way to the new one: every other
+    // segment, and bytes between segments that the decoder passes over,
+    // stay as they were, and so does everything from the first scan on.
+    const TIPTCPlacement placement = PlaceIPTC(SegmentsAt(jpeg, spans), list);
+    const size_t from = placement.First < spans.size() ? spans[placement.First].Marker : scan;
+    const size_t to = placement.Count ? spans[placement.First + placement.Count - 1].End : from;
+    std::vector<uint8_t> out(jpeg.begin(), jpeg.begin() + long(from));
+    out.reserve(jpeg.size() + 1024);
+    for (const TJpegMarker& m : placement.Segments) {
+        const size_t length = m.Data.size() + 2;
+        out.insert(out.end(), {0xFF, m.Code, uint8_t(length >> 8), uint8_t(length)});
+        out.insert(out.end(), m.Data.begin(), m.Data.end());
+    }
+    out.insert(out.end(), jpeg.begin() + long(to), jpeg.end());
+    // What follows the picture stays after it; only a multi-picture index
+    // locates it by offset, and is corrected for the picture's new size.
+    if (!JpegHoldsMPIndex(jpeg))
+        return out;
     const TJpegTrailer trailer(jpeg);
-    const size_t end = jpeg.size() - trailer.Bytes().size();
-    std::vector<uint8_t> picture = JoinJpegSegments(segments, jpeg, scan, end);
-    if (trailer.Movable())
-        return trailer.Follow(std::move(picture));
-    picture.insert(picture.end(), trailer.Bytes().begin(), trailer.Bytes().end());
-    return picture;
+    if (trailer.Obstacle() == TTrailerObstacle::EndUnknown)
+        throw EJpegTrailerUnkept(trailer.Obstacle(), "Cannot store IPTC data in the JPEG picture: where it ends "
+                                                     "cannot be found, and the index of the pictures after it "
+                                                     "cannot be corrected");
+    if (trailer.Obstacle() == TTrailerObstacle::IndexDamaged)
+        throw EJpegTrailerUnkept(trailer.Obstacle(), "Cannot store IPTC data in the JPEG picture: the index of the "
+                                                     "pictures that follow it cannot be corrected");
+    out.resize(out.size() - trailer.Bytes().size());
+    return trailer.Follow(std::move(out));
+}
+
+void ProveJpegIPTCRewrite(const std::vector<uint8_t>& old, const std::vector<uint8_t>& rewritten)
+{
+    std::vector<TJpegSegmentSpan> before, after;
+    size_t oldScan = 0, newScan = 0;
+    const char* damage = nullptr;
+    ProveSame(WalkJpegHeader(old.data(), old.size(), before, oldScan, &damage)
+                  && WalkJpegHeader(rewritten.data(), rewritten.size(), after, newScan, &damage),
+              "the segments");
+    ProveSame(old.size() - oldScan == rewritten.size() - newScan
+                  && std::equal(old.begin() + long(oldScan), old.end(), rewritten.begin() + long(newScan)),
+              "the compressed picture");
+    // Every segment but the Photoshop block, where the multi-picture index
+    // may locate the pictures after the picture elsewhere.
+    const auto kept = [](const std::vector<uint8_t>& file, const std::vector<TJpegSegmentSpan>& spans) {
+        std::vector<TJpegMarker> segments;
+        for (const TJpegSegmentSpan& s : spans) {
+            TJpegMarker m{s.Code, std::vector<uint8_t>(file.begin() + long(s.Data), file.begin() + long(s.End))};
+            if (!IsPhotoshopBlock(m))
+                segments.push_back(TJpegMarker{m.Code, WithoutMPLocations(m.Code, std::move(m.Data))});
+        }
+        return segments;
+    };
+    const std::vector<TJpegMarker> oldKept = kept(old, before), newKept = kept(rewritten, after);
+    const auto same = [](const TJpegMarker& a, const TJpegMarker& b) { return a.Code == b.Code && a.Data == b.Data; };
+    ProveSame(std::equal(oldKept.begin(), oldKept.end(), newKept.begin(), newKept.end(), same),
+              "a segment other than the IPTC block");
+    // What follows the picture is among the bytes compared; an index must
+    // still locate the further pictures in it.
+    if (!JpegHoldsMPIndex(old))
+        return;
+    const TJpegWalkEnd end = WalkJpegPicture(old.data(), old.size());
+    ProveSame(end.Stop != TJpegWalkStop::Damaged, "where the picture ends");
+    const size_t oldEnd = end.Stop == TJpegWalkStop::EndMarker ? end.End : old.size();
+    ProveJpegIndexKept(old, oldEnd, rewritten, oldEnd - oldScan + newScan);
 }

@@ -32,10 +32,11 @@ void StoreIPTCInMarkers(std::vector<TJpegMarker>& markers, const TIPTCList& list
 std::vector<TJpegMarker> MarkersForWriting(const TPictureMeta& meta);
 
 // Sets the EXIF Orientation tag (of the main picture and of the EXIF
-// thumbnail) to 1, "top left", wherever the Exif segments among the
-// markers carry one; every other byte stays. For copies whose pixels are
-// shown as they are stored: a viewer that honours the tag would turn them
-// once more. Returns true when a tag was changed.
+// thumbnail, stored as a SHORT or a LONG) to 1, "top left", wherever the
+// Exif segments among the markers carry one, and the Orientation of the
+// main XMP packet (tiff:Orientation) with it; every other byte stays. For
+// copies whose pixels are shown as they are stored: a viewer that honours
+// either would turn them once more. Returns true when a tag was changed.
 bool ResetExifOrientation(std::vector<TJpegMarker>& markers);
 // The same in a JPEG file's bytes, in place; a file that is not a JPEG or
 // whose EXIF is damaged is left as it is.
@@ -61,8 +62,22 @@ bool KeepPublishedMarkers(std::vector<TJpegMarker>& markers);
 // that is not a JPEG or whose segments are damaged is left as it is.
 bool KeepPublishedJpegFileMarkers(std::vector<uint8_t>& jpeg);
 
-// The JPEG file with its IPTC replaced by the list; the other segments,
-// the compressed data from SOS on and what follows the picture are copied
-// unchanged, but for the multi-picture index, corrected to locate the
-// further pictures after the picture's new end (TJpegTrailer).
+// The JPEG file with its IPTC replaced by the list: only the bytes of the
+// old Photoshop block give way to the new one (or the new block goes in
+// before the first segment after the leading APP0 to APP12 ones). Every
+// other segment, bytes between segments that the decoder passes over, the
+// compressed data from the first scan on and what follows the picture stay
+// as they were, but for a multi-picture index, corrected to locate the
+// further pictures after the picture's new end (TJpegTrailer). Raises
+// EJpegTrailerUnkept when that index cannot be corrected: the picture's
+// end cannot be found, or the index is damaged while bytes follow the
+// picture.
 std::vector<uint8_t> ReplaceJpegIPTC(const std::vector<uint8_t>& jpeg, const TIPTCList& list);
+
+// The proof of a file given new IPTC data (ReplaceJpegIPTC) against the
+// old one: the compressed data from the first scan to the file's end is
+// the same bytes, every segment but the Photoshop block is as it was (the
+// multi-picture index but for where it locates pictures), and the index
+// still locates the further pictures (ProveJpegIndexKept). Raises
+// ERewriteUnproven naming what differs.
+void ProveJpegIPTCRewrite(const std::vector<uint8_t>& old, const std::vector<uint8_t>& rewritten);

@@ -6,7 +6,6 @@
 
 #include "ImageCodec.h"
 #include "ImageIO.h"
-#include "JpegLib.h"
 #include "JpegTrailer.h"
 
 namespace {
@@ -18,21 +17,6 @@ struct TBufferFreer {
     void operator()(unsigned char* buffer) const { tjFree(buffer); }
 };
 
-// libjpeg reads the compressed data through once: a damaged file raises,
-// and so does data that ends early, which the transform would fill with
-// gray (and the original is replaced afterwards).
-void CheckCompressedData(const std::vector<uint8_t>& jpeg)
-{
-    TJpegDecompressor d;
-    jpeg_decompress_struct& cinfo = d.Info();
-    d.Guard([&cinfo, &jpeg] {
-        jpeg_mem_src(&cinfo, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
-        jpeg_read_header(&cinfo, TRUE);
-        jpeg_read_coefficients(&cinfo);
-    });
-    d.CheckDataComplete();
-}
-
 // libjpeg's transform that does what the orientation does.
 int TransformOperation(TOrientation transform)
 {
@@ -41,11 +25,12 @@ int TransformOperation(TOrientation transform)
     return byTag[transform.Tag() - 1];
 }
 
-} // namespace
-
-std::vector<uint8_t> TransformJpeg(const std::vector<uint8_t>& jpeg, TOrientation transform)
+// The transform of a picture whose compressed data the decoder has read
+// through: a damaged file raises there, and so does data that ends early,
+// which the transform would fill with gray (and the original is replaced
+// afterwards).
+std::vector<uint8_t> TransformReadJpeg(const std::vector<uint8_t>& jpeg, TOrientation transform)
 {
-    CheckCompressedData(jpeg);
     const std::unique_ptr<void, THandleCloser> handle(tjInitTransform());
     if (!handle)
         throw EImageError(std::string("Cannot turn JPEG picture: ") + tjGetErrorStr2(nullptr));
@@ -64,13 +49,28 @@ std::vector<uint8_t> TransformJpeg(const std::vector<uint8_t>& jpeg, TOrientatio
     return std::vector<uint8_t>(buffer, buffer + size);
 }
 
+} // namespace
+
+std::vector<uint8_t> TransformJpeg(const std::vector<uint8_t>& jpeg, TOrientation transform)
+{
+    DecodedJpegPictureEnd(jpeg);  // reads the data through, or raises
+    return TransformReadJpeg(jpeg, transform);
+}
+
 std::vector<uint8_t> TransformJpegFileBytes(const std::vector<uint8_t>& file, TOrientation transform)
 {
-    const TJpegTrailer trailer(file);
+    // The decoder's end is where the transform's picture ends; what lies
+    // after it is kept.
+    const std::optional<size_t> decoded = DecodedJpegPictureEnd(file);
+    const TJpegTrailer trailer(file, AgreedJpegPictureEnd(file, decoded));
     // Refused before the work: the file is to be left as it is.
-    if (!trailer.Movable())
-        throw EJpegTrailerUnkept("Cannot turn JPEG picture: the index of the pictures that follow it cannot be corrected");
-    return trailer.Follow(TransformJpeg(file, transform));
+    if (trailer.Obstacle() == TTrailerObstacle::EndUnknown)
+        throw EJpegTrailerUnkept(trailer.Obstacle(), "Cannot turn JPEG picture: where it ends cannot be found, and "
+                                                     "what follows it would be lost");
+    if (trailer.Obstacle() == TTrailerObstacle::IndexDamaged)
+        throw EJpegTrailerUnkept(trailer.Obstacle(), "Cannot turn JPEG picture: the index of the pictures that "
+                                                     "follow it cannot be corrected");
+    return trailer.Follow(TransformReadJpeg(file, transform));
 }
 
 void TransformJpegFile(const std::string& path, TOrientation transform)

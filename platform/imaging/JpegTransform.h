@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ImageCodec.h"
+#include "JpegTrailer.h"
 #include "Orientation.h"
 
 // Raises EImageError for a damaged picture (data that ends early included;
@@ -19,18 +20,13 @@
 // not part of it.
 std::vector<uint8_t> TransformJpeg(const std::vector<uint8_t>& jpeg, TOrientation transform);
 
-// A picture file that would lose what follows its picture if it were
-// transformed: its multi-picture index cannot be corrected (TJpegTrailer).
-class EJpegTrailerUnkept : public EImageError {
-public:
-    using EImageError::EImageError;
-};
-
 // A user's picture file transformed whole: the main picture as
 // TransformJpeg makes it, then every byte that followed the picture's end
 // (a motion photo's video, a camera's further pictures) as it was, with
-// the multi-picture index corrected to locate them. Raises
-// EJpegTrailerUnkept when that cannot be done.
+// the multi-picture index corrected to locate them. The picture ends where
+// the decoder and the walk agree (AgreedJpegPictureEnd). Raises
+// EJpegTrailerUnkept when that cannot be done: the end cannot be found, or
+// the index cannot be corrected.
 std::vector<uint8_t> TransformJpegFileBytes(const std::vector<uint8_t>& file, TOrientation transform);
 
 // Transforms the file in place, whole (TransformJpegFileBytes). The old

@@ -143,6 +143,63 @@ inline std::string ScanData(const std::string& jpeg)
     return jpeg.substr(pos);
 }
 
+// The JPEG with bytes put just before the marker of its first segment of
+// the given code (before the first scan): stray bytes between two
+// segments, as some writers leave them, or fill bytes.
+inline std::string WithBytesBeforeSegment(const std::string& jpeg, uint8_t code, const std::string& bytes)
+{
+    size_t pos = 2;
+    while (pos + 4 <= jpeg.size() && uint8_t(jpeg[pos]) == 0xFF && uint8_t(jpeg[pos + 1]) != code
+           && uint8_t(jpeg[pos + 1]) != 0xDA)
+        pos += 2 + (size_t(uint8_t(jpeg[pos + 2])) << 8 | uint8_t(jpeg[pos + 3]));
+    if (pos + 4 > jpeg.size() || uint8_t(jpeg[pos + 1]) != code)
+        throw std::runtime_error("no such segment before the first scan");
+    return jpeg.substr(0, pos) + bytes + jpeg.substr(pos);
+}
+
+// A stray marker inside the first restart interval of a picture coded in
+// restart intervals (cjpeg -restart), followed by what a walk of the
+// segments takes for a segment's length: the decoder drops the marker and
+// reads on from the next restart, while the walk would jump far ahead.
+inline std::string WithStrayMarkerInInterval(const std::string& picture)
+{
+    const size_t sos = picture.size() - ScanData(picture).size();
+    const size_t data = sos + 2 + (size_t(uint8_t(picture[sos + 2])) << 8 | uint8_t(picture[sos + 3]));
+    const size_t restart = picture.find("\xFF\xD0", data);
+    if (restart == std::string::npos)
+        throw std::runtime_error("no restart marker");
+    size_t at = data + (restart - data) / 2;
+    while (uint8_t(picture[at - 1]) == 0xFF)
+        ++at;
+    return picture.substr(0, at) + "\xFF\x12\x7F\xF0" + picture.substr(at);
+}
+
+// The JPEG with the Orientation tag of its EXIF IFD0 stored as a LONG, as
+// some writers store it, instead of a SHORT of the same value.
+inline std::string WithOrientationAsLong(std::string jpeg)
+{
+    const size_t mm = jpeg.find(std::string("\x01\x12\x00\x03\x00\x00\x00\x01", 8));
+    if (mm != std::string::npos) {
+        jpeg[mm + 3] = '\x04';
+        jpeg.replace(mm + 8, 4, std::string("\0\0", 2) + jpeg.substr(mm + 8, 2));
+        return jpeg;
+    }
+    const size_t ii = jpeg.find(std::string("\x12\x01\x03\x00\x01\x00\x00\x00", 8));
+    if (ii == std::string::npos)
+        throw std::runtime_error("no Orientation tag stored as a SHORT");
+    jpeg[ii + 2] = '\x04';  // the value's bytes read the same
+    return jpeg;
+}
+
+// Bytes after a picture as a phone's motion photo keeps its video there.
+inline std::string VideoLike(size_t size)
+{
+    std::string video("\0\0\0\x18" "ftypmp42", 12);
+    for (size_t i = 0; video.size() < size; ++i)
+        video += char(i % 5 ? i * 13 : 0xFF);
+    return video;
+}
+
 // The number of XMP segments before the first scan: APP1 segments of the
 // main packet ("http://ns.adobe.com/xap/1.0/") or of extended XMP
 // ("http://ns.adobe.com/xmp/extension/").

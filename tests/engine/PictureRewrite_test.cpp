@@ -151,6 +151,47 @@ void Erase(std::vector<uint8_t>& bytes, const std::string& what)
     bytes.erase(bytes.begin() + long(at), bytes.begin() + long(at + what.size()));
 }
 
+// A motion photo: the picture, a comment kept among its segments, then
+// its video.
+void MakeMotionPhoto(const std::string& file)
+{
+    TPictureMeta meta;
+    meta.Markers.push_back(TJpegMarker{0xFE, ToBytes("kept words")});
+    WriteJpeg(file, PhotoLike(32, 24), meta);
+    writeFile(file, readFile(file) + VideoLike(5000));
+}
+
+// A camera's multi-picture file: a second picture after the first, which
+// the index locates.
+void MakeMultiPictureFile(const std::string& file)
+{
+    WriteJpeg(file, PhotoLike(16, 16));
+    const std::string second = readFile(file);
+    WriteJpeg(file, PhotoLike(32, 24));
+    writeFile(file, MakeMultiPicture(readFile(file), {second}).Bytes);
+}
+
+void CutLastByte(std::vector<uint8_t>& b) { b.pop_back(); }
+void SpoilVideo(std::vector<uint8_t>& b) { b.at(b.size() - 1000) ^= 0x01; }
+
+// The offset of the second picture in the index, one byte on.
+void SpoilFurtherPictureOffset(std::vector<uint8_t>& b)
+{
+    const std::string s = ToString(b);
+    const size_t index = s.find(std::string("MPF\0", 4));
+    const size_t entry = s.find(std::string("\x00\x01\x00\x01", 4), index);  // a large thumbnail's attribute
+    ASSERT_NE(entry, std::string::npos);
+    ++b.at(entry + 11);
+}
+
+// One byte of the compressed picture changed.
+void SpoilScan(std::vector<uint8_t>& b)
+{
+    const std::string s = ToString(b);
+    const size_t scan = s.size() - ScanData(s).size();
+    b.at(scan + 40) ^= 0x01;
+}
+
 const TCase kCases[] = {
     {"a BMP turned with one wrong sample", "p.bmp", TAction::TurnLeft,
      [](const std::string& file) { SaveBitmap(file, PhotoLike(20, 12)); }, SpoilFirstBmpSample},
@@ -160,6 +201,21 @@ const TCase kCases[] = {
     {"a JPEG given a keyword that reads back otherwise", "p.jpg", TAction::SaveInfo,
      [](const std::string& file) { WriteJpeg(file, PhotoLike(32, 24)); },
      [](std::vector<uint8_t>& b) { ChangeText(b, "harbour", "harbout"); }},
+    {"a JPEG motion photo turned with its video cut short", "m.jpg", TAction::TurnLeft, MakeMotionPhoto, CutLastByte},
+    {"a JPEG motion photo turned with a byte of its video changed", "m.jpg", TAction::TurnLeft, MakeMotionPhoto,
+     SpoilVideo},
+    {"a JPEG multi-picture file turned with an index that locates its second picture a byte off", "c.jpg",
+     TAction::TurnLeft, MakeMultiPictureFile, SpoilFurtherPictureOffset},
+    {"a JPEG motion photo given search information with its video cut short", "m.jpg", TAction::SaveInfo,
+     MakeMotionPhoto, CutLastByte},
+    {"a JPEG motion photo given search information with a byte of its video changed", "m.jpg", TAction::SaveInfo,
+     MakeMotionPhoto, SpoilVideo},
+    {"a JPEG multi-picture file given search information with an index that locates its second picture a byte off",
+     "c.jpg", TAction::SaveInfo, MakeMultiPictureFile, SpoilFurtherPictureOffset},
+    {"a JPEG given search information with a byte of its compressed picture changed", "m.jpg", TAction::SaveInfo,
+     MakeMotionPhoto, SpoilScan},
+    {"a JPEG given search information with its comment changed", "m.jpg", TAction::SaveInfo, MakeMotionPhoto,
+     [](std::vector<uint8_t>& b) { ChangeText(b, "kept words", "kept wordz"); }},
     {"a TIFF given a keyword that reads back otherwise", "p.tif", TAction::SaveInfo,
      [](const std::string& file) { SaveBitmap(file, PhotoLike(20, 12)); },
      [](std::vector<uint8_t>& b) { ChangeText(b, "harbour", "harbout"); }},

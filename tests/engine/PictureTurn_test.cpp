@@ -71,18 +71,22 @@ std::string Jpegtran(const std::string& file, const char* angle)
 }
 
 // A JPEG of 70 x 50 (incomplete blocks at two edges) unless another size
-// is given, with an EXIF orientation (6 when not given) and search
-// information, written by exiftool.
+// is given, with an orientation (6 when not given) in its EXIF, stored as a
+// SHORT or as a LONG, and in its XMP, and with search information, written
+// by exiftool.
 std::string CameraJpeg(const ScratchDir& dir, const std::string& name, int orientation = 6, int32_t width = 70,
-                       int32_t height = 50)
+                       int32_t height = 50, bool orientationAsLong = false)
 {
     const std::string file = dir.file(name);
     WriteJpeg(file, PhotoLike(width, height));
-    if (runProgram("exiftool", {"-q", "-overwrite_original", "-n", "-Orientation=" + std::to_string(orientation), "-Artist=Ann",
-                                "-IPTC:Caption-Abstract=Blue sea at noon", "-IPTC:Keywords=sky",
-                                "-IPTC:Keywords=sea", file})
+    const std::string tag = std::to_string(orientation);
+    if (runProgram("exiftool", {"-q", "-overwrite_original", "-n", "-IFD0:Orientation=" + tag,
+                                "-XMP-tiff:Orientation=" + tag, "-Artist=Ann", "-IPTC:Caption-Abstract=Blue sea at noon",
+                                "-IPTC:Keywords=sky", "-IPTC:Keywords=sea", file})
         != 0)
         throw std::runtime_error("exiftool failed");
+    if (orientationAsLong)
+        writeFile(file, WithOrientationAsLong(readFile(file)));
     return file;
 }
 
@@ -139,12 +143,18 @@ TEST(PictureTurn, AJpegIsTurnedLosslesslyFromHowItStandsWithOrientationOne)
         {8, TTurnDirection::Left, {"-rotate", "180"}},  {8, TTurnDirection::Right, none},
     };
     // 70 x 50 has incomplete blocks at two edges, which are trimmed; 64 x 48
-    // has none, so it must stand exactly as the turned view.
-    for (const auto& [width, height] : {std::pair{70, 50}, std::pair{64, 48}})
+    // has none, so it must stand exactly as the turned view. Some writers
+    // store the EXIF tag as a LONG: it stands the picture all the same.
+    const struct {
+        int32_t width, height;
+        bool orientationAsLong;
+    } pictures[] = {{70, 50, false}, {64, 48, false}, {64, 48, true}};
+    for (const auto& [width, height, orientationAsLong] : pictures)
     for (const Case& c : cases) {
         const bool right = c.direction == TTurnDirection::Right;
-        SCOPED_TRACE(std::to_string(width) + " " + std::to_string(c.tag) + (right ? " right" : " left"));
-        const std::string file = CameraJpeg(dir, "camera.JPG", c.tag, width, height);
+        SCOPED_TRACE(std::to_string(width) + (orientationAsLong ? " LONG " : " ") + std::to_string(c.tag)
+                     + (right ? " right" : " left"));
+        const std::string file = CameraJpeg(dir, "camera.JPG", c.tag, width, height, orientationAsLong);
         std::vector<std::string> args = c.jpegtran;
         args.insert(args.end(), {"-trim", "-copy", "all", file});
         std::string expected;
@@ -157,18 +167,22 @@ TEST(PictureTurn, AJpegIsTurnedLosslesslyFromHowItStandsWithOrientationOne)
         const std::string turned = readFile(file);
         // The very compressed data jpegtran makes: not encoded anew.
         EXPECT_EQ(ScanData(turned), ScanData(expected));
-        // Every other byte as jpegtran copies it, but for the orientation.
+        // Every other byte as jpegtran copies it, but for the orientation's
+        // digit in EXIF and in XMP.
         ASSERT_EQ(turned.size(), expected.size());
         size_t differing = 0;
         for (size_t i = 0; i < turned.size(); ++i)
             differing += turned[i] != expected[i];
-        EXPECT_EQ(differing, c.tag == 1 ? 0u : 1u);
+        EXPECT_EQ(differing, c.tag == 1 ? 0u : 2u);
 
-        const QJsonObject tags = ExifTool(file, {"-n", "-Orientation", "-Artist", "-Caption-Abstract", "-Keywords"});
-        EXPECT_EQ(tags.value("Orientation").toInt(), 1);
-        EXPECT_EQ(JsonText(tags, "Artist"), "Ann");
-        EXPECT_EQ(JsonText(tags, "Caption-Abstract"), "Blue sea at noon");
-        EXPECT_EQ(tags.value("Keywords").toArray(), QJsonArray({"sky", "sea"}));
+        const QJsonObject tags =
+            ExifTool(file, {"-n", "-G1", "-IFD0:Orientation", "-XMP-tiff:Orientation", "-Artist", "-Caption-Abstract",
+                            "-Keywords"});
+        EXPECT_EQ(tags.value("IFD0:Orientation").toInt(), 1);
+        EXPECT_EQ(tags.value("XMP-tiff:Orientation").toInt(), 1);
+        EXPECT_EQ(JsonText(tags, "IFD0:Artist"), "Ann");
+        EXPECT_EQ(JsonText(tags, "IPTC:Caption-Abstract"), "Blue sea at noon");
+        EXPECT_EQ(tags.value("IPTC:Keywords").toArray(), QJsonArray({"sky", "sea"}));
         if (width % 16 == 0 && height % 16 == 0) {
             const TBitmap now = Decoded(file), want = Decoded(shown);
             ASSERT_EQ(now.Width, want.Width);
@@ -289,15 +303,6 @@ TEST(PictureTurn, APictureIsTurnedAsWhatItHoldsWhateverItsName)
 
 namespace {
 
-// Bytes after a picture as a phone's motion photo keeps its video there.
-std::string VideoLike(size_t size)
-{
-    std::string video("\0\0\0\x18" "ftypmp42", 12);
-    for (size_t i = 0; video.size() < size; ++i)
-        video += char(i % 5 ? i * 13 : 0xFF);
-    return video;
-}
-
 std::string PreviewImage(const std::string& file)
 {
     std::string out;
@@ -308,7 +313,10 @@ std::string PreviewImage(const std::string& file)
 } // namespace
 
 // A motion photo keeps its video after the picture, turned left and right;
-// the picture is turned as jpegtran turns it.
+// the picture is turned as jpegtran turns it. Stray bytes between two of
+// its segments, which the decoder passes over (jpegtran leaves them out),
+// do not hide where the picture ends. exiftool sees the same tags but the
+// picture's size (and its warning about the stray bytes).
 TEST(PictureTurn, AMotionPhotoKeepsItsVideo)
 {
     if (!haveProgram("exiftool"))
@@ -316,75 +324,118 @@ TEST(PictureTurn, AMotionPhotoKeepsItsVideo)
     ScratchDir dir;
     const std::string file = dir.file("motion.jpg");
     WriteJpeg(file, PhotoLike(70, 50));
-    ASSERT_EQ(runProgram("exiftool", {"-q", "-overwrite_original", "-XMP-GCamera:MicroVideo=1",
+    ASSERT_EQ(runProgram("exiftool", {"-q", "-overwrite_original", "-Artist=Ann", "-XMP-GCamera:MicroVideo=1",
                                       "-XMP-GCamera:MicroVideoOffset=300000", file}),
               0);
-    const std::string picture = readFile(file);
+    const std::string plain = readFile(file);
     const std::string video = VideoLike(300000);
+    const std::vector<std::string> allowed = {"File:ImageWidth", "File:ImageHeight", "Composite:ImageSize",
+                                              "Composite:Megapixels", "ExifTool:Warning"};
+    const std::pair<const char*, std::string> pictures[] = {
+        {"plain", plain},
+        {"stray bytes between two segments", WithBytesBeforeSegment(plain, 0xDB, "\x12\x34\x56\x78")},
+    };
+    for (const auto& [kind, picture] : pictures)
     for (const auto& [direction, angle] : {std::pair{TTurnDirection::Left, "270"}, std::pair{TTurnDirection::Right, "90"}}) {
-        SCOPED_TRACE(angle);
+        SCOPED_TRACE(std::string(kind) + " " + angle);
         writeFile(file, picture);
         const std::string expected = Jpegtran(file, angle);
         writeFile(file, picture + video);
-        ASSERT_TRUE(TurnPictureFile(file, direction));
+        const QJsonObject before = ExifToolAll(file);
+        std::string why;
+        ASSERT_TRUE(TurnPictureFile(file, direction, &why)) << why;
         const std::string turned = readFile(file);
         ASSERT_EQ(turned.size(), expected.size() + video.size());
         EXPECT_TRUE(turned.substr(0, expected.size()) == expected);
         EXPECT_TRUE(turned.substr(expected.size()) == video);
-        EXPECT_EQ(JsonText(ExifTool(file, {"-XMP-GCamera:MicroVideoOffset"}), "MicroVideoOffset"), "300000");
+        const QJsonObject after = ExifToolAll(file);
+        for (const std::string& tag : Keys(ChangedTags(before, after)))
+            EXPECT_NE(std::find(allowed.begin(), allowed.end(), tag), allowed.end()) << tag << " changed";
+        EXPECT_EQ(JsonText(after, "XMP-GCamera:MicroVideoOffset"), "300000");
+        EXPECT_EQ(JsonText(after, "ExifTool:Warning"), "");
     }
 }
 
 // A camera's multi-picture file keeps its second picture where its index,
-// corrected, locates it for readers.
+// corrected, locates it for readers, stray bytes between two of its
+// segments or not.
 TEST(PictureTurn, AMultiPictureFileKeepsItsFurtherPictures)
 {
     if (!haveProgram("exiftool"))
         GTEST_SKIP() << "exiftool is not installed";
     ScratchDir dir;
     // Whole blocks: turned back, the picture is the very one.
-    const std::string first = readFile(CameraJpeg(dir, "first.jpg", 1, 64, 48));
+    const std::string plain = readFile(CameraJpeg(dir, "first.jpg", 1, 64, 48));
     WriteJpeg(dir.file("second.jpg"), PhotoLike(32, 24));
     const std::string second = readFile(dir.file("second.jpg"));
     const std::string file = dir.file("camera.jpg");
-    const MultiPicture m = MakeMultiPicture(first, {second});
-    writeFile(file, m.Bytes);
-    ASSERT_EQ(PreviewImage(file), second);
-    const std::string expected = Jpegtran(file, "270");
+    for (const std::string& first : {plain, WithBytesBeforeSegment(plain, 0xDB, "\x12\x34\x56\x78")}) {
+        SCOPED_TRACE(first.size() == plain.size() ? "plain" : "stray bytes");
+        const MultiPicture m = MakeMultiPicture(first, {second});
+        writeFile(file, m.Bytes);
+        ASSERT_EQ(PreviewImage(file), second);
+        const std::string expected = Jpegtran(file, "270");
 
-    ASSERT_TRUE(TurnPictureFile(file, TTurnDirection::Left));
-    const std::string turned = readFile(file);
-    ASSERT_EQ(turned.size(), expected.size() + second.size());
-    EXPECT_EQ(ScanData(turned.substr(0, expected.size())), ScanData(expected));
-    EXPECT_EQ(PreviewImage(file), second);
-    const QJsonObject tags = ExifTool(file, {"-MPImage1:MPImageLength", "-Artist", "-Caption-Abstract"});
-    EXPECT_EQ(JsonText(tags, "MPImageLength"), std::to_string(expected.size()));
-    EXPECT_EQ(JsonText(tags, "Artist"), "Ann");
-    EXPECT_EQ(JsonText(tags, "Caption-Abstract"), "Blue sea at noon");
-    // Back again: the file as it was, the second picture still found.
-    ASSERT_TRUE(TurnPictureFile(file, TTurnDirection::Right));
-    EXPECT_TRUE(readFile(file) == m.Bytes);
-    EXPECT_EQ(PreviewImage(file), second);
+        std::string why;
+        ASSERT_TRUE(TurnPictureFile(file, TTurnDirection::Left, &why)) << why;
+        const std::string turned = readFile(file);
+        ASSERT_EQ(turned.size(), expected.size() + second.size());
+        EXPECT_EQ(ScanData(turned.substr(0, expected.size())), ScanData(expected));
+        EXPECT_EQ(PreviewImage(file), second);
+        const QJsonObject tags = ExifTool(file, {"-MPImage1:MPImageLength", "-Artist", "-Caption-Abstract"});
+        EXPECT_EQ(JsonText(tags, "MPImageLength"), std::to_string(expected.size()));
+        EXPECT_EQ(JsonText(tags, "Artist"), "Ann");
+        EXPECT_EQ(JsonText(tags, "Caption-Abstract"), "Blue sea at noon");
+        // Back again: the file as it was (the stray bytes left out, as
+        // jpegtran leaves them out), the second picture still found.
+        ASSERT_TRUE(TurnPictureFile(file, TTurnDirection::Right));
+        EXPECT_TRUE(readFile(file) == MakeMultiPicture(plain, {second}).Bytes);
+        EXPECT_EQ(PreviewImage(file), second);
+    }
 }
 
-// An index that would no longer locate the further pictures leaves the
-// file byte for byte, with the line that says why.
+// What follows a picture that the turn could not keep leaves the file byte
+// for byte, with the line that says why: an index that would no longer
+// locate the further pictures, or a picture whose end the decoder and the
+// walk of its segments do not agree on (a stray marker in its data that
+// the decoder drops), so that its video cannot be told from it.
 TEST(PictureTurn, AFileWhoseFurtherPicturesWouldBeLostIsLeftAsItWas)
 {
     ScratchDir dir;
     const std::string first = readFile(CameraJpeg(dir, "first.jpg", 6));
     WriteJpeg(dir.file("second.jpg"), PhotoLike(32, 24));
-    const std::string file = dir.file("camera.jpg");
-    for (const uint32_t offset : {16u, 0xFFFFFF00u}) {
-        SCOPED_TRACE(offset);
+    const std::string damagedIndex =
+        "camera.jpg holds further pictures whose index is damaged; turning it would lose them";
+    const auto furtherAt = [&](uint32_t offset) {
         MultiPicture m = MakeMultiPicture(first, {readFile(dir.file("second.jpg"))});
         m.SetEntry(1, 8, offset);
-        writeFile(file, m.Bytes);
+        return m.Bytes;
+    };
+    struct TRow {
+        const char* what;
+        std::string bytes;
+        std::string line;
+    };
+    std::vector<TRow> rows = {
+        {"a further picture inside the first", furtherAt(16), damagedIndex},
+        {"a further picture before the file", furtherAt(0xFFFFFF00u), damagedIndex},
+    };
+    // Restart intervals come from cjpeg.
+    if (haveProgram("cjpeg")) {
+        const std::string restarts = readFile(CjpegFile(dir, "restarts", PhotoLike(64, 48), {"-restart", "1"}));
+        rows.push_back({"a motion photo whose end is not agreed on", WithStrayMarkerInInterval(restarts) + VideoLike(40000),
+                        "camera.jpg: where its picture ends cannot be found; turning it could lose what follows the "
+                        "picture (a video or further pictures)"});
+    }
+    const std::string file = dir.file("camera.jpg");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        writeFile(file, row.bytes);
         for (const TTurnDirection direction : {TTurnDirection::Left, TTurnDirection::Right}) {
             std::string why;
             EXPECT_FALSE(TurnPictureFile(file, direction, &why));
-            EXPECT_EQ(why, "camera.jpg holds further pictures whose index is damaged; turning it would lose them");
-            EXPECT_TRUE(readFile(file) == m.Bytes);
+            EXPECT_EQ(why, row.line);
+            EXPECT_TRUE(readFile(file) == row.bytes);
         }
     }
 }

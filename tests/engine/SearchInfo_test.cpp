@@ -213,6 +213,18 @@ std::string StoredIPTC(const std::string& file, const std::string& tag)
     return out;
 }
 
+// A stray marker (FF 12) in the middle of a picture's compressed data:
+// libjpeg shows the picture but stops at the marker when it reads on to
+// the picture's end.
+std::string WithStrayMarkerInData(const std::string& picture)
+{
+    const size_t scan = picture.size() - ScanData(picture).size();
+    size_t middle = scan + (picture.size() - scan) / 2;
+    while (uint8_t(picture[middle - 1]) == 0xFF)
+        ++middle;
+    return picture.substr(0, middle) + "\xFF\x12" + picture.substr(middle);
+}
+
 // exiftool's check of a file: "OK", else the count of its warnings and
 // each warning, one a line.
 std::string Validated(const std::string& file)
@@ -644,30 +656,127 @@ TEST(SearchInfo, APictureIsSavedAsWhatItHoldsWhateverItsName)
 
 // The caption makes the first picture longer: what follows it (a camera's
 // further pictures) stays after it byte for byte, and readers still find
-// it through the corrected multi-picture index.
+// it through the corrected multi-picture index, stray bytes between two
+// segments of the first picture or not.
 TEST(SearchInfo, SavingKeepsTheFurtherPicturesWhereReadersFindThem)
 {
     if (!haveProgram("exiftool"))
         GTEST_SKIP() << "exiftool is not installed";
     ScratchDir dir;
     const std::string second = readFile(JpegFile(dir, "second.jpg"));
-    const MultiPicture m = MakeMultiPicture(readFile(JpegFile(dir, "first.jpg")), {second});
+    const std::string plain = readFile(JpegFile(dir, "first.jpg"));
     const std::string file = dir.file("camera.jpg");
-    writeFile(file, m.Bytes);
     const auto preview = [&file] {
         std::string out;
         runProgram("exiftool", {"-a", "-b", "-MPImage2:PreviewImage", file}, &out);
         return out;
     };
-    ASSERT_EQ(preview(), second);
-    ASSERT_TRUE(SaveSearchInfoToFile(file, "A caption", "sea", ""));
-    const std::string saved = readFile(file);
-    ASSERT_GT(saved.size(), m.Bytes.size());
-    EXPECT_TRUE(saved.substr(saved.size() - second.size()) == second);
-    EXPECT_TRUE(preview() == second) << "exiftool no longer finds the second picture";
-    EXPECT_EQ(JsonText(ExifTool(file, {"-MPImage1:MPImageLength"}), "MPImageLength"),
-              std::to_string(saved.size() - second.size()));
-    EXPECT_EQ(ReadBack(file).Name, "A caption");
+    for (const std::string& first : {plain, WithBytesBeforeSegment(plain, 0xDB, "\x12\x34\x56\x78")}) {
+        SCOPED_TRACE(first.size() == plain.size() ? "plain" : "stray bytes");
+        const MultiPicture m = MakeMultiPicture(first, {second});
+        writeFile(file, m.Bytes);
+        ASSERT_EQ(preview(), second);
+        std::string why;
+        ASSERT_TRUE(SaveSearchInfoToFile(file, "A caption", "sea", "", &why)) << why;
+        const std::string saved = readFile(file);
+        ASSERT_GT(saved.size(), m.Bytes.size());
+        EXPECT_TRUE(saved.substr(saved.size() - second.size()) == second);
+        EXPECT_TRUE(preview() == second) << "exiftool no longer finds the second picture";
+        EXPECT_EQ(JsonText(ExifTool(file, {"-MPImage1:MPImageLength"}), "MPImageLength"),
+                  std::to_string(saved.size() - second.size()));
+        EXPECT_EQ(ReadBack(file).Name, "A caption");
+    }
+}
+
+// Stray bytes between two segments, which the decoder passes over (and
+// exiftool warns of), do not keep a motion photo from taking the
+// information, nor does a stray marker in its compressed data, which keeps
+// the decoder from finding the picture's end: no index locates the video.
+// The new Photoshop block goes in and every byte of the old file stays,
+// the stray bytes and the video among them; exiftool sees the same tags
+// but the IPTC ones.
+TEST(SearchInfo, AFileWithStrayBytesTakesTheInformation)
+{
+    if (!haveProgram("exiftool"))
+        GTEST_SKIP() << "exiftool is not installed";
+    ScratchDir dir;
+    const std::string file = JpegFile(dir, "motion.jpg");
+    RunPeer("exiftool", {"-q", "-overwrite_original", "-Artist=Ann", "-XMP-dc:Title=Sea", file});
+    const std::string plain = readFile(file);
+    const struct {
+        const char* what;
+        std::string picture;
+    } rows[] = {
+        {"stray bytes between two segments", WithBytesBeforeSegment(plain, 0xDB, "\x12\x34\x56\x78")},
+        {"FF 00 and a stray byte between two segments",
+         WithBytesBeforeSegment(plain, 0xDB, std::string("\xFF\x00\x12", 3))},
+        {"a stray marker in the compressed data", WithStrayMarkerInData(plain)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string before = row.picture + VideoLike(20000);
+        writeFile(file, before);
+        const QJsonObject tags = ExifToolAll(file);
+        std::string why;
+        ASSERT_TRUE(SaveSearchInfoToFile(file, "Beach", "sea, sky", "Trip", &why)) << why;
+        const std::string after = readFile(file);
+        // Only bytes put in: the old file is what the new one begins and
+        // ends with.
+        ASSERT_GT(after.size(), before.size());
+        size_t head = 0;
+        while (head < before.size() && before[head] == after[head])
+            ++head;
+        EXPECT_TRUE(after.compare(after.size() - (before.size() - head), before.size() - head, before, head) == 0);
+        const QJsonObject now = ExifToolAll(file);
+        for (const std::string& tag : Keys(ChangedTags(tags, now)))
+            EXPECT_TRUE(tag.rfind("IPTC:", 0) == 0 || tag == "File:CurrentIPTCDigest") << tag << " changed";
+        const TPeerView peer = ExifToolView(file);
+        EXPECT_EQ(peer.Name, "Beach");
+        EXPECT_EQ(peer.Keywords, QJsonArray({"sea", "sky"}));
+        EXPECT_EQ(ReadBack(file).Name, "Beach");
+    }
+}
+
+// A camera's multi-picture file whose index could not be corrected after a
+// save is left byte for byte, with the line that says why: a stray marker
+// in its compressed data keeps the decoder from finding where its picture
+// ends (the turn refuses it as damaged), or its index locates a picture
+// inside the first.
+TEST(SearchInfo, AMultiPictureFileWhoseIndexCannotBeCorrectedIsLeftAsItIs)
+{
+    if (!haveProgram("exiftool"))
+        GTEST_SKIP() << "exiftool is not installed";
+    ScratchDir dir;
+    const std::string first = readFile(JpegFile(dir, "first.jpg"));
+    const std::string second = readFile(JpegFile(dir, "second.jpg"));
+    MultiPicture inside = MakeMultiPicture(first, {second});
+    inside.SetEntry(1, 8, 16);
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string line;
+    } rows[] = {
+        {"a stray marker in the compressed data", MakeMultiPicture(WithStrayMarkerInData(first), {second}).Bytes,
+         "camera.jpg holds further pictures, but where its own picture ends cannot be found; saving its search "
+         "information would lose them"},
+        {"a further picture inside the first", inside.Bytes,
+         "camera.jpg holds further pictures whose index is damaged; saving its search information would lose them"},
+    };
+    const std::string file = dir.file("camera.jpg");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        writeFile(file, row.bytes);
+        std::string why;
+        EXPECT_FALSE(SaveSearchInfoToFile(file, "A caption", "sea", "", &why));
+        EXPECT_EQ(why, row.line);
+        EXPECT_TRUE(readFile(file) == row.bytes);
+    }
+    // Readers find the second picture of the file with the stray marker,
+    // which a save that moved it without correcting the index would hide.
+    writeFile(file, rows[0].bytes);
+    std::string found;
+    runProgram("exiftool", {"-a", "-b", "-MPImage2:PreviewImage", file}, &found);
+    EXPECT_TRUE(found == second);
 }
 
 // A TIFF takes the information whatever its pages, depth, inks or

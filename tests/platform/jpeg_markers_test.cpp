@@ -2,8 +2,10 @@
 
 #include <random>
 
+#include "ExifOrientation.h"
 #include "JpegMarkers.h"
 #include "PictureSamples.h"
+#include "StoredPictures.h"
 
 using namespace testsupport;
 
@@ -367,8 +369,9 @@ namespace {
 
 // An Exif segment in either byte order: IFD0 with the make and, when not
 // 0, the orientation; IFD1 (the EXIF thumbnail's) with its own orientation
-// when not 0.
-TJpegMarker ExifSegment(bool little, uint16_t orientation, uint16_t thumbnailOrientation)
+// when not 0. The orientations are stored as SHORTs, or as LONGs as some
+// writers store them.
+TJpegMarker ExifSegment(bool little, uint16_t orientation, uint16_t thumbnailOrientation, bool asLong = false)
 {
     std::string t = little ? std::string("II\x2A\0", 4) : std::string("MM\0\x2A", 4);
     const auto put = [&t, little](uint32_t v, int bytes) {
@@ -384,11 +387,16 @@ TJpegMarker ExifSegment(bool little, uint16_t orientation, uint16_t thumbnailOri
             t += std::string("Abc\0", 4);
         }
         for (const auto& [tag, value] : shorts) {
+            const bool longValue = asLong && tag == 0x0112;
             put(tag, 2);
-            put(3, 2);
+            put(longValue ? 4 : 3, 2);
             put(1, 4);
-            put(value, 2);
-            put(0, 2);
+            if (longValue) {
+                put(value, 4);
+            } else {
+                put(value, 2);
+                put(0, 2);
+            }
         }
         put(next, 4);
     };
@@ -411,15 +419,21 @@ TEST(JpegMarkers, ExifOrientationBecomesTopLeftAndNothingElseChanges)
         const char* what;
         bool little;
         uint16_t picture, thumbnail;  // orientations, 0 for none
+        bool asLong;
     } cases[] = {
-        {"little-endian 6", true, 6, 0},  {"big-endian 8", false, 8, 0}, {"the thumbnail's only", true, 0, 3},
-        {"both", false, 5, 7},            {"already 1", true, 1, 1},     {"no orientation", false, 0, 0},
+        {"little-endian 6", true, 6, 0, false},  {"big-endian 8", false, 8, 0, false},
+        {"the thumbnail's only", true, 0, 3, false}, {"both", false, 5, 7, false},
+        {"already 1", true, 1, 1, false},        {"no orientation", false, 0, 0, false},
+        {"little-endian LONG 6", true, 6, 0, true}, {"big-endian LONGs 8 and 3", false, 8, 3, true},
+        {"LONG 1", false, 1, 0, true},
     };
     ScratchDir dir;
     for (const auto& c : cases) {
-        std::vector<TJpegMarker> markers = {ExifSegment(c.little, c.picture, c.thumbnail),
+        std::vector<TJpegMarker> markers = {ExifSegment(c.little, c.picture, c.thumbnail, c.asLong),
                                             {0xE1, ToBytes("http://ns.adobe.com/xap/1.0/")}};
         const std::vector<TJpegMarker> before = markers;
+        // Read as readers read it, LONG or SHORT.
+        EXPECT_EQ(ExifOrientationTag(markers), c.picture ? c.picture : 1) << c.what;
         const int changed = (c.picture > 1) + (c.thumbnail > 1);
         EXPECT_EQ(ResetExifOrientation(markers), changed > 0) << c.what;
         EXPECT_EQ(markers[1].Data, before[1].Data) << c.what;
@@ -442,9 +456,98 @@ TEST(JpegMarkers, ExifOrientationBecomesTopLeftAndNothingElseChanges)
         EXPECT_EQ(JsonText(tags, "IFD1:Orientation"), c.thumbnail ? "1" : "") << c.what;
     }
     // Damaged segments are left as they are and never read past their end.
-    const TJpegMarker good = ExifSegment(true, 6, 6);
-    for (size_t cut = 0; cut < good.Data.size(); ++cut) {
-        std::vector<TJpegMarker> markers = {{0xE1, std::vector<uint8_t>(good.Data.begin(), good.Data.begin() + long(cut))}};
-        ResetExifOrientation(markers);
+    for (const bool asLong : {false, true}) {
+        const TJpegMarker good = ExifSegment(true, 6, 6, asLong);
+        for (size_t cut = 0; cut < good.Data.size(); ++cut) {
+            std::vector<TJpegMarker> markers = {
+                {0xE1, std::vector<uint8_t>(good.Data.begin(), good.Data.begin() + long(cut))}};
+            ExifOrientationTag(markers);
+            ResetExifOrientation(markers);
+        }
+    }
+}
+
+namespace {
+
+const std::string kXMPNamespace("http://ns.adobe.com/xap/1.0/\0", 29);
+
+// An XMP packet around one rdf:Description.
+std::string XMPPacket(const std::string& description)
+{
+    return "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta xmlns:x='adobe:ns:meta/'>"
+           "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+           + description + "</rdf:RDF></x:xmpmeta><?xpacket end='w'?>";
+}
+
+} // namespace
+
+// The XMP packet's orientation (tiff:Orientation) is set upright with the
+// EXIF one, in either form writers store it, one digit changing: in a copy
+// that the encoder writes, in markers and in a file's bytes. What is no
+// orientation of the TIFF namespace stays.
+TEST(JpegMarkers, XMPOrientationBecomesTopLeftWithExif)
+{
+    if (!haveProgram("exiftool"))
+        GTEST_SKIP() << "exiftool is not installed";
+    const std::string tiff = "xmlns:tiff='http://ns.adobe.com/tiff/1.0/'";
+    const struct {
+        const char* what;
+        std::string description;
+        bool changed;
+    } cases[] = {
+        {"an attribute", "<rdf:Description rdf:about='' " + tiff + " tiff:Make='Cam' tiff:Orientation=\"6\"/>", true},
+        {"an attribute spaced, in single quotes",
+         "<rdf:Description rdf:about=''\n  " + tiff + "\n  tiff:Orientation = '8'\n  tiff:Make='Cam'/>", true},
+        {"an element", "<rdf:Description rdf:about='' " + tiff + "><tiff:Make>Cam</tiff:Make>"
+                       "<tiff:Orientation>6</tiff:Orientation></rdf:Description>", true},
+        {"another prefix for the namespace",
+         "<rdf:Description rdf:about='' xmlns:t=\"http://ns.adobe.com/tiff/1.0/\" t:Make='Cam' t:Orientation='5'/>",
+         true},
+        {"another namespace's orientation",
+         "<rdf:Description rdf:about='' " + tiff + " xmlns:my='http://example.org/my/' tiff:Make='Cam' "
+         "my:Orientation='6'/>", false},
+        {"already 1", "<rdf:Description rdf:about='' " + tiff + " tiff:Make='Cam' tiff:Orientation='1'/>", false},
+    };
+    ScratchDir dir;
+    const std::string file = dir.file("x.jpg");
+    WriteJpeg(file, PhotoLike(16, 16));
+    const std::string plain = readFile(file);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TJpegMarker xmp{0xE1, ToBytes(kXMPNamespace + XMPPacket(c.description))};
+        // The packet put into a file after its JFIF segment, as it was.
+        const size_t afterJfif = 4 + (size_t(uint8_t(plain[4])) << 8 | uint8_t(plain[5]));
+        const std::string segment = "\xFF\xE1" + BigEndian(uint32_t(xmp.Data.size() + 2), 2) + ToString(xmp.Data);
+        const std::string tagged = plain.substr(0, afterJfif) + segment + plain.substr(afterJfif);
+        writeFile(file, tagged);
+        const QJsonObject before = ExifToolAll(file);
+        ASSERT_EQ(JsonText(before, "XMP-tiff:Make"), "Cam");
+
+        std::vector<TJpegMarker> markers = {xmp};
+        EXPECT_EQ(ResetExifOrientation(markers), c.changed);
+        ASSERT_EQ(markers[0].Data.size(), xmp.Data.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < xmp.Data.size(); ++i)
+            differing += markers[0].Data[i] != xmp.Data[i];
+        EXPECT_EQ(differing, c.changed ? 1u : 0u);
+
+        std::vector<uint8_t> bytes = ToBytes(tagged);
+        EXPECT_EQ(ResetJpegFileExifOrientation(bytes), c.changed);
+        EXPECT_TRUE(ToString(bytes) == plain.substr(0, afterJfif) + segment.substr(0, 4) + ToString(markers[0].Data)
+                                           + plain.substr(afterJfif));
+        writeFile(file, ToString(bytes));
+        const std::map<std::string, std::string> changed = ChangedTags(before, ExifToolAll(file));
+        if (c.changed)
+            EXPECT_EQ(changed, (std::map<std::string, std::string>{{"XMP-tiff:Orientation", "Horizontal (normal)"}}));
+        else
+            EXPECT_TRUE(changed.empty());
+
+        // The encoder's copy.
+        TPictureMeta meta;
+        meta.Markers = {xmp};
+        WriteJpeg(file, PhotoLike(16, 16), meta);
+        const QJsonObject written = ExifTool(file, {"-G1", "-n", "-XMP-tiff:Orientation"});
+        EXPECT_EQ(JsonText(written, "XMP-tiff:Orientation"),
+                  c.changed || c.description.find("tiff:Orientation='1'") != std::string::npos ? "1" : "");
     }
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "JpegTrailer.h"
 #include "PictureSamples.h"
 
@@ -37,26 +39,51 @@ TEST(JpegTrailer, ThePictureEndsAtItsEndMarker)
     // An EXIF thumbnail is a JPEG of its own, end marker included, inside a
     // segment.
     const std::string thumbnail = CjpegFile(dir, "thumb", PhotoLike(16, 12), {});
+    // Fill bytes (0xFF) may stand before any marker; between segments the
+    // decoder passes over stray bytes and FF 00 (with a warning).
+    const auto beforeEnd = [](const std::string& fill) {
+        return [fill](std::string p) { return p.insert(p.size() - 2, fill); };
+    };
+    const auto beforeLaterTables = [](std::string p) {
+        // In the compressed data a 0xFF is followed by 00 or a restart.
+        const size_t tables = p.find("\xFF\xC4", p.size() - ScanData(p).size());
+        if (tables == std::string::npos)
+            throw std::runtime_error("no tables before a later scan");
+        return p.insert(tables, "\xFF");
+    };
+    const auto betweenSegments = [](const std::string& bytes) {
+        return [bytes](const std::string& p) { return WithBytesBeforeSegment(p, 0xDB, bytes); };
+    };
     const struct {
         const char* name;
         std::vector<std::string> options;
+        std::function<std::string(std::string)> change;
     } kinds[] = {
-        {"baseline", {}},
-        {"progressive", {"-progressive"}},
-        {"restarts", {"-restart", "1"}},
-        {"optimized 4:4:4", {"-optimize", "-sample", "1x1"}},
-        {"gray", {"-grayscale"}},
-        {"arithmetic", {"-arithmetic"}},
+        {"baseline", {}, nullptr},
+        {"progressive", {"-progressive"}, nullptr},
+        {"restarts", {"-restart", "1"}, nullptr},
+        {"optimized 4:4:4", {"-optimize", "-sample", "1x1"}, nullptr},
+        {"gray", {"-grayscale"}, nullptr},
+        {"arithmetic", {"-arithmetic"}, nullptr},
+        {"a fill byte before the end marker", {}, beforeEnd("\xFF")},
+        {"two fill bytes before the end marker", {}, beforeEnd("\xFF\xFF")},
+        {"a fill byte before a later scan's tables", {"-progressive"}, beforeLaterTables},
+        {"stray bytes between two segments", {}, betweenSegments("\x12\x34\x56\x78")},
+        {"FF 00 and a stray byte between two segments", {}, betweenSegments(std::string("\xFF\x00\x12", 3))},
     };
     for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.name);
         const std::string file = CjpegFile(dir, "p", PhotoLike(77, 53), kind.options);
         ASSERT_EQ(runProgram("exiftool", {"-q", "-overwrite_original", "-Make=Cam", "-ThumbnailImage<=" + thumbnail, file}), 0);
-        const std::string picture = readFile(file);
+        std::string picture = readFile(file);
+        if (kind.change)
+            picture = kind.change(picture);
         ASSERT_EQ(picture.compare(picture.size() - 2, 2, "\xFF\xD9"), 0);
         EXPECT_EQ(EndOf(picture), picture.size());
         EXPECT_EQ(EndOf(picture + MarkerLikeBytes(3000)), picture.size());
         EXPECT_EQ(EndOf(picture + readFile(thumbnail)), picture.size());
+        // The decoder ends it there too.
+        EXPECT_EQ(DecodedJpegPictureEnd(ToBytes(picture + MarkerLikeBytes(3000))), picture.size());
     }
 }
 
@@ -76,11 +103,50 @@ TEST(JpegTrailer, AFileWithoutAWholePictureHasNoEnd)
         {"cut in a segment", picture.substr(0, 30)},
         {"no JPEG", "GIF89a" + picture},
         {"a segment longer than the file", picture.substr(0, 4) + "\xFF\xFF" + picture.substr(6, scan - 6)},
-        {"bytes where a marker belongs", picture.substr(0, 2) + "xx" + picture.substr(2)},
+        {"a second start marker where a segment belongs", picture.substr(0, 2) + "\xFF\xD8" + picture.substr(2)},
         {"empty", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(EndOf(c.bytes), std::nullopt) << c.what;
+}
+
+// What follows a picture can be told apart only where the walk and the
+// decoder agree on the picture's end; a picture that lacks only its end
+// marker ends with the file.
+TEST(JpegTrailer, ThePictureEndsWhereTheWalkAndTheDecoderAgree)
+{
+    if (!haveProgram("cjpeg"))
+        GTEST_SKIP() << "cjpeg is not installed";
+    ScratchDir dir;
+    const std::string picture = readFile(CjpegFile(dir, "p", PhotoLike(64, 48), {"-restart", "1"}));
+    const std::string stray = WithBytesBeforeSegment(picture, 0xDB, "\x12\x34\x56\x78");
+    const std::string video = VideoLike(40000);
+    const std::string cut = picture.substr(0, picture.size() - 2);
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::optional<size_t> end;
+    } cases[] = {
+        {"a motion photo", picture + video, picture.size()},
+        {"stray bytes between two segments", stray + video, stray.size()},
+        {"a picture that lacks only its end marker", cut, cut.size()},
+        {"a stray marker that the decoder drops", WithStrayMarkerInInterval(picture) + video, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> bytes = ToBytes(c.bytes);
+        EXPECT_EQ(AgreedJpegPictureEnd(bytes, DecodedJpegPictureEnd(bytes)), c.end);
+        const TJpegTrailer trailer(bytes);
+        EXPECT_EQ(trailer.Movable(), c.end.has_value());
+        if (c.end) {
+            EXPECT_TRUE(ToString(trailer.Bytes()) == c.bytes.substr(*c.end));
+        } else {
+            EXPECT_THROW(trailer.Follow(ToBytes(picture)), EImageError);
+        }
+    }
+    // A motion photo whose picture lost its end marker: the decoder cannot
+    // tell the video from the picture.
+    EXPECT_EQ(TJpegTrailer(ToBytes(cut + video)).Obstacle(), TTrailerObstacle::EndUnknown);
 }
 
 namespace {

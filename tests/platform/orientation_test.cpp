@@ -1,6 +1,7 @@
-// Pictures stand as their Orientation tag says: the JPEG EXIF tag and the
-// TIFF tag, all eight values, for full and scaled decodes and for the
-// sizes read from headers. ImageMagick's -auto-orient is the oracle.
+// Pictures stand as their Orientation tag says: the JPEG EXIF tag (a SHORT
+// or a LONG) and the TIFF tag, all eight values, for full and scaled
+// decodes and for the sizes read from headers. ImageMagick's -auto-orient
+// is the oracle.
 
 #include <gtest/gtest.h>
 
@@ -51,9 +52,12 @@ TEST(PictureOrientation, EveryTagStandsThePictureAsOtherViewersShowIt)
     struct Kind {
         const char* name;
         std::vector<std::string> convert;  // how ImageMagick makes it from the PNG
+        bool orientationAsLong = false;
     };
     const Kind kinds[] = {
         {"photo.jpg", {}},
+        // The EXIF tag stored as a LONG, as some writers store it.
+        {"long.jpg", {}, true},
         {"scan.tif", {}},
         // 16 bits a sample: read through libtiff's RGBA interface.
         {"deep.tif", {"-depth", "16"}},
@@ -69,6 +73,8 @@ TEST(PictureOrientation, EveryTagStandsThePictureAsOtherViewersShowIt)
             args.push_back(file);
             Magick(args);
             Tag(file, tag);
+            if (kind.orientationAsLong)
+                writeFile(file, WithOrientationAsLong(readFile(file)));
             const bool turned = tag >= 5;
             const int32_t w = turned ? 32 : 48, h = turned ? 48 : 32;
 
@@ -89,7 +95,7 @@ TEST(PictureOrientation, EveryTagStandsThePictureAsOtherViewersShowIt)
             // A scaled decode covers the size asked for as the picture
             // stands: a third of it each way, which 3/8 covers but 2/8
             // does not.
-            if (kind.name == std::string("photo.jpg")) {
+            if (std::string(kind.name).find(".jpg") != std::string::npos) {
                 const TLoaded scaled = Load(file, TDecodeRequest{w / 3 + 1, h / 3 + 1});
                 EXPECT_EQ(scaled.Bitmap.Width, w * 3 / 8);
                 EXPECT_EQ(scaled.Bitmap.Height, h * 3 / 8);
