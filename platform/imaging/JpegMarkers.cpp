@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
-#include <string_view>
 
 #include "JpegTrailer.h"
 #include "JpegWalk.h"
 #include "PhotoshopResources.h"
 #include "RewriteProof.h"
+#include "XmpOrientation.h"
 
 namespace {
 
@@ -208,106 +208,13 @@ bool IsMainXMPSegment(uint8_t code, const uint8_t* data, size_t size)
     return code == kMarkerAPP1 && StartsWithText(data, size, kXMPMain, sizeof kXMPMain);
 }
 
-bool IsNameChar(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'
-           || c == '.';
-}
-
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// The prefixes the packet binds to the TIFF namespace: "tiff" as a rule.
-std::vector<std::string_view> TiffPrefixes(std::string_view xmp)
-{
-    static constexpr std::string_view kTiffNamespace = "http://ns.adobe.com/tiff/1.0/";
-    std::vector<std::string_view> prefixes;
-    for (size_t at = xmp.find(kTiffNamespace); at != std::string_view::npos; at = xmp.find(kTiffNamespace, at + 1)) {
-        // xmlns:PREFIX = "URI", quoted either way.
-        size_t i = at;
-        if (i == 0 || (xmp[i - 1] != '"' && xmp[i - 1] != '\'') || at + kTiffNamespace.size() >= xmp.size()
-            || xmp[at + kTiffNamespace.size()] != xmp[i - 1])
-            continue;
-        --i;
-        while (i > 0 && IsSpace(xmp[i - 1]))
-            --i;
-        if (i == 0 || xmp[i - 1] != '=')
-            continue;
-        --i;
-        while (i > 0 && IsSpace(xmp[i - 1]))
-            --i;
-        const size_t nameEnd = i;
-        while (i > 0 && IsNameChar(xmp[i - 1]))
-            --i;
-        if (i >= 6 && nameEnd > i && xmp.substr(i - 6, 6) == "xmlns:")
-            prefixes.push_back(xmp.substr(i, nameEnd - i));
-    }
-    return prefixes;
-}
-
-// The XMP packet's Orientation property of the TIFF namespace, in either
-// form (tiff:Orientation="6" or <tiff:Orientation>6</tiff:Orientation>),
-// set to 1: readers that take it rather than EXIF's would turn an upright
-// picture once more. One digit changes, so the packet keeps its size.
-bool ResetXMPOrientation(uint8_t* data, size_t size)
-{
-    char* text = reinterpret_cast<char*>(data);
-    const std::string_view xmp(text, size);
-    const std::vector<std::string_view> prefixes = TiffPrefixes(xmp);
-    if (prefixes.empty())
-        return false;
-    static constexpr std::string_view kProperty = ":Orientation";
-    bool changed = false;
-    for (size_t at = xmp.find(kProperty); at != std::string_view::npos; at = xmp.find(kProperty, at + 1)) {
-        size_t begin = at;
-        while (begin > 0 && IsNameChar(xmp[begin - 1]))
-            --begin;
-        const std::string_view prefix = xmp.substr(begin, at - begin);
-        size_t pos = at + kProperty.size();
-        if (begin == 0 || std::find(prefixes.begin(), prefixes.end(), prefix) == prefixes.end() || pos >= size
-            || IsNameChar(xmp[pos]))
-            continue;
-        const auto skipSpace = [&xmp, &pos, size] {
-            while (pos < size && IsSpace(xmp[pos]))
-                ++pos;
-        };
-        size_t digit = std::string_view::npos;
-        if (xmp[begin - 1] == '<') {
-            // The element, maybe with attributes, and its one digit.
-            const size_t close = xmp.find('>', pos);
-            if (close == std::string_view::npos || close + 1 >= size || xmp[close - 1] == '/'
-                || xmp.substr(pos, close - pos).find('<') != std::string_view::npos)
-                continue;
-            digit = close + 1;
-            const std::string end = "</" + std::string(prefix) + std::string(kProperty);
-            if (xmp.substr(digit + 1, end.size()) != end)
-                continue;
-        } else if (IsSpace(xmp[begin - 1])) {
-            // The attribute.
-            skipSpace();
-            if (pos >= size || xmp[pos++] != '=')
-                continue;
-            skipSpace();
-            if (pos + 2 >= size || (xmp[pos] != '"' && xmp[pos] != '\'') || xmp[pos + 2] != xmp[pos])
-                continue;
-            digit = pos + 1;
-        } else {
-            continue;
-        }
-        if (digit < size && text[digit] >= '2' && text[digit] <= '8') {
-            text[digit] = '1';
-            changed = true;
-        }
-    }
-    return changed;
-}
-
 // The orientation in EXIF, and in the main XMP packet, of a segment.
 bool ResetOrientationInSegment(uint8_t code, uint8_t* data, size_t size)
 {
     if (IsExifSegment(code, data, size))
         return ResetOrientationInTiff(data + kExifHeaderSize, size - kExifHeaderSize);
     if (IsMainXMPSegment(code, data, size))
-        return ResetXMPOrientation(data + sizeof kXMPMain, size - sizeof kXMPMain);
+        return ResetXmpOrientation(data + sizeof kXMPMain, size - sizeof kXMPMain);
     return false;
 }
 
