@@ -412,6 +412,22 @@ Publishing has not started.</source>
         <source>%1: the picture with its search information could not be written whole; it is left as it was</source>
         <translation>%1: изображение с поисковой информацией не удалось записать целиком; файл оставлен без изменений</translation>
     </message>
+    <message>
+        <source>%1: where its picture ends cannot be found; turning it could lose what follows the picture (a video or further pictures)</source>
+        <translation>%1: не удаётся найти, где кончается изображение; при повороте могло бы потеряться то, что следует за ним (видео или другие изображения)</translation>
+    </message>
+    <message>
+        <source>%1 holds further pictures whose index is damaged; saving its search information would lose them</source>
+        <translation>%1 содержит другие изображения, указатель которых повреждён; при сохранении поисковой информации они были бы потеряны</translation>
+    </message>
+    <message>
+        <source>%1 holds further pictures, but where its own picture ends cannot be found; saving its search information would lose them</source>
+        <translation>%1 содержит другие изображения, но не удаётся найти, где кончается его собственное; при сохранении поисковой информации они были бы потеряны</translation>
+    </message>
+    <message>
+        <source>%1 holds text that readers draw over the picture; turning it would leave the text standing as it was</source>
+        <translation>%1 содержит текст, который программы просмотра выводят поверх изображения; при повороте текст остался бы прежним</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
