@@ -416,6 +416,22 @@ inline TSpans DirectoryAndValues(const std::string& tiff, const std::set<uint32_
     return spans;
 }
 
+// The bytes of a field of a TIFF's first directory that libtiff hands out
+// as a count and data (the Photoshop block, the XMP packet); empty when
+// the file has none.
+inline std::string TiffFieldBytes(const std::string& path, uint32_t tag)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    uint32_t count = 0;
+    const char* data = nullptr;
+    std::string bytes;
+    if (tif && TIFFGetField(tif, tag, &count, &data) && data)
+        bytes.assign(data, count);
+    if (tif)
+        TIFFClose(tif);
+    return bytes;
+}
+
 // A classic TIFF laid out byte by byte, for layouts and encodings that
 // libtiff would not write (or would write wrong): pieces of data where
 // they are added, and directories whose entries hold their values or

@@ -853,17 +853,7 @@ TEST(SearchInfo, APhotoshopBlockInATiffTakesTheInformationToo)
     recipe.Photoshop = resource(0x0404, iptc) + url;
     const std::string file = dir.file("ps.tif");
     WriteTiff(file, recipe);
-    const auto block = [&] {
-        TIFF* tif = TIFFOpen(file.c_str(), "r");
-        uint32_t count = 0;
-        const char* data = nullptr;
-        std::string bytes;
-        if (tif && TIFFGetField(tif, TIFFTAG_PHOTOSHOP, &count, &data) && data)
-            bytes.assign(data, count);
-        if (tif)
-            TIFFClose(tif);
-        return bytes;
-    };
+    const auto block = [&] { return TiffFieldBytes(file, TIFFTAG_PHOTOSHOP); };
     ASSERT_EQ(block(), recipe.Photoshop);
     ASSERT_EQ(ReadBack(file).Name, "PS caption");
 

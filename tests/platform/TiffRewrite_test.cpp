@@ -36,24 +36,9 @@ TSpans PictureData(const std::string& path)
 // lists of the strips' or tiles' places and sizes.
 TSpans PictureLayout(const std::string& path)
 {
-    const std::string tiff = readFile(path);
-    const bool big = tiff[0] == 'M';
-    const auto u = [&](size_t at, int bytes) {
-        uint32_t v = 0;
-        for (int i = 0; i < bytes; ++i)
-            v |= uint32_t(uint8_t(tiff[at + i])) << (8 * (big ? bytes - 1 - i : i));
-        return v;
-    };
     TSpans spans = PictureData(path);
-    const uint32_t ifd = u(4, 4), count = u(ifd, 2);
-    spans.emplace_back(ifd, ifd + 2 + 12 * count + 4);
-    for (uint32_t i = 0; i < count; ++i) {
-        const size_t entry = ifd + 2 + 12 * i;
-        const uint32_t tag = u(entry, 2), type = u(entry + 2, 2), values = u(entry + 4, 4);
-        const uint32_t bytes = values * (type == 3 ? 2 : 4);
-        if ((tag == 273 || tag == 279 || tag == 324 || tag == 325) && bytes > 4)
-            spans.emplace_back(u(entry + 8, 4), u(entry + 8, 4) + bytes);
-    }
+    const TSpans layout = DirectoryAndValues(readFile(path), {273, 279, 324, 325});
+    spans.insert(spans.end(), layout.begin(), layout.end());
     return spans;
 }
 
@@ -145,35 +130,6 @@ std::string Dataset(uint8_t set, const std::string& text)
 {
     return std::string("\x1C\x02", 2) + char(set) + BigEndian(uint32_t(text.size()), 2) + text;
 }
-
-// The Photoshop block (tag 34377) of a TIFF as libtiff reads it.
-std::string PhotoshopBlockOf(const std::string& path)
-{
-    TIFF* tif = TIFFOpen(path.c_str(), "r");
-    uint32_t count = 0;
-    const char* data = nullptr;
-    std::string bytes;
-    if (tif && TIFFGetField(tif, TIFFTAG_PHOTOSHOP, &count, &data) && data)
-        bytes.assign(data, count);
-    if (tif)
-        TIFFClose(tif);
-    return bytes;
-}
-
-// The XMP packet (tag 700) of a TIFF as libtiff reads it.
-std::string XmpOf(const std::string& path)
-{
-    TIFF* tif = TIFFOpen(path.c_str(), "r");
-    uint32_t count = 0;
-    const char* data = nullptr;
-    std::string bytes;
-    if (tif && TIFFGetField(tif, TIFFTAG_XMLPACKET, &count, &data) && data)
-        bytes.assign(data, count);
-    if (tif)
-        TIFFClose(tif);
-    return bytes;
-}
-
 
 } // namespace
 
@@ -699,7 +655,7 @@ TEST(TiffRewrite, SavingIptcDataRewritesThePhotoshopBlocksCopyAndLeavesNoOldData
         ASSERT_NE(before.find("secretword"), std::string::npos);
         const QJsonObject tags = ExifToolAll(file);
         ASSERT_EQ(JsonText(tags, "IPTC2:Caption-Abstract"), "Old caption");
-        std::string block = PhotoshopBlockOf(file);
+        std::string block = TiffFieldBytes(file, TIFFTAG_PHOTOSHOP);
         const std::string oldResource = Resource("8BIM", 0x0404, oldIptc);
         ASSERT_NE(block.find(oldResource), std::string::npos);
 
@@ -724,7 +680,7 @@ TEST(TiffRewrite, SavingIptcDataRewritesThePhotoshopBlocksCopyAndLeavesNoOldData
         // Every other resource as it was, in its place.
         block.replace(block.find(oldResource), oldResource.size(),
                       Resource("8BIM", 0x0404, ToString(BuildIIMDatasets(list))));
-        EXPECT_EQ(PhotoshopBlockOf(file), block);
+        EXPECT_EQ(TiffFieldBytes(file, TIFFTAG_PHOTOSHOP), block);
 
         std::vector<size_t> sizes = {after.size()};
         for (int i = 0; i < 6; ++i) {
@@ -805,7 +761,7 @@ TEST(TiffRewrite, TheXmpOrientationAndALongOrientationTagSayUprightAfterATurn)
                 EXPECT_EQ(JsonText(now, "XMP-tiff:Make"), "Cam");
                 std::string upright = row.xmp;
                 upright[upright.find(row.name[0] == 'a' ? "=\"6\"" : ">6<") + 1 + (row.name[0] == 'a')] = '1';
-                EXPECT_EQ(XmpOf(turned), upright);
+                EXPECT_EQ(TiffFieldBytes(turned, TIFFTAG_XMLPACKET), upright);
             }
         }
     }
