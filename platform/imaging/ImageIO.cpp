@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "FileOps.h"
+#include "JpegWalk.h"
 
 namespace {
 
@@ -17,34 +18,16 @@ std::string FileErrorText(const char* what, const std::string& path, int error)
 
 // The end of a JPEG's scan header within the bytes: everything its header
 // reader takes stands before it. 0 when it is not among them or the
-// markers are not laid out plainly.
+// segments before it are damaged.
 size_t JpegHeaderEnd(const std::vector<uint8_t>& bytes)
 {
-    const size_t size = bytes.size();
-    if (size < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8)
+    std::vector<TJpegSegmentSpan> segments;
+    size_t scan = 0;
+    const char* damage = nullptr;
+    if (!WalkJpegHeader(bytes.data(), bytes.size(), segments, scan, &damage) || scan + 4 > bytes.size())
         return 0;
-    size_t pos = 2;
-    while (pos + 4 <= size) {
-        if (bytes[pos] != 0xFF)
-            return 0;
-        const uint8_t marker = bytes[pos + 1];
-        if (marker == 0xFF) {  // a fill byte
-            ++pos;
-            continue;
-        }
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length follows
-            pos += 2;
-            continue;
-        }
-        const size_t length = (size_t(bytes[pos + 2]) << 8) | bytes[pos + 3];
-        if (length < 2)
-            return 0;
-        const size_t end = pos + 2 + length;
-        if (marker == 0xDA)
-            return end <= size ? end : 0;
-        pos = end;
-    }
-    return 0;
+    const size_t end = scan + 2 + (size_t(bytes[scan + 2]) << 8 | bytes[scan + 3]);
+    return end <= bytes.size() ? end : 0;
 }
 
 // A file is read whole into memory (or mapped, and decoded from there):
