@@ -504,8 +504,9 @@ TEST(PictureTurn, APngOrTiffIsTurnedWithAllItHolds)
         for (const char* tag : {"IFD0:Make", "ExifIFD:ExposureTime", "GPS:GPSLatitude", "XMP-dc:Creator", "IFD0:Artist",
                                 "IFD0:Copyright", "ICC_Profile:ProfileCopyright"})
             EXPECT_EQ(after.value(tag), before.value(tag)) << tag;
-        if (row.name.find(".tif") != std::string::npos)
+        if (row.name.find(".tif") != std::string::npos) {
             EXPECT_EQ(JsonText(after, "IFD0:Orientation"), "Horizontal (normal)");
+        }
     }
 }
 

@@ -266,10 +266,11 @@ TEST_F(ThumbnailViewTest, CaptionFactsComeFromTheFileAndThumbnailsFitTheBox)
     for (const Case& c : cases) {
         const std::string path = dir.file(c.name);
         WriteFileBytes(path, CodecFor(FileTypeOfPath(path)).Encode(c.bitmap, {}));
-        if (c.orientation != 1)
+        if (c.orientation != 1) {
             ASSERT_EQ(runProgram("exiftool", {"-q", "-overwrite_original", "-n",
                                               "-Orientation=" + std::to_string(c.orientation), path}),
                       0);
+        }
         Append(path);
     }
     // The main window's caption handler.
