@@ -127,34 +127,12 @@ private:
     // colour its graphic control block names.
     void ToFirstImage()
     {
-        for (;;) {
-            GifRecordType type;
-            if (DGifGetRecordType(gif_, &type) == GIF_ERROR)
-                Fail();
-            if (type == IMAGE_DESC_RECORD_TYPE) {
-                if (DGifGetImageDesc(gif_) == GIF_ERROR)
-                    Fail();
-                if (gif_->Image.Width <= 0 || gif_->Image.Height <= 0)
-                    throw ReadError(kFormat, "invalid size");
-                return;
-            }
-            if (type == TERMINATE_RECORD_TYPE)
-                throw ReadError(kFormat, "the file holds no picture");
-            if (type != EXTENSION_RECORD_TYPE)
-                continue;
-            int code = 0;
-            GifByteType* block = nullptr;
-            if (DGifGetExtension(gif_, &code, &block) == GIF_ERROR)
-                Fail();
-            if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4) {
-                GraphicsControlBlock gcb;
-                if (DGifExtensionToGCB(block[0], block + 1, &gcb) == GIF_OK)
-                    transparent_ = gcb.TransparentColor;
-            }
-            while (block)
-                if (DGifGetExtensionNext(gif_, &block) == GIF_ERROR)
-                    Fail();
-        }
+        ReadToFirstImage(gif_, kFormat, [this](int code, const GifByteType* block) {
+            GraphicsControlBlock gcb;
+            if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4
+                && DGifExtensionToGCB(block[0], block + 1, &gcb) == GIF_OK)
+                transparent_ = gcb.TransparentColor;
+        });
     }
 
     TGifInput input_;

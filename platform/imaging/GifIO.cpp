@@ -65,3 +65,33 @@ TGifWriteFile OpenGifOutput(std::vector<uint8_t>& out, const char* format)
         throw WriteError(format, GifMessage(error));
     return file;
 }
+
+void ReadToFirstImage(GifFileType* gif, const char* format,
+                      const std::function<void(int code, const GifByteType* block)>& onExtension)
+{
+    const auto fail = [gif, format] { throw ReadError(format, GifMessage(gif->Error)); };
+    for (;;) {
+        GifRecordType type;
+        if (DGifGetRecordType(gif, &type) == GIF_ERROR)
+            fail();
+        if (type == IMAGE_DESC_RECORD_TYPE)
+            break;
+        if (type == TERMINATE_RECORD_TYPE)
+            throw ReadError(format, "the file holds no picture");
+        if (type != EXTENSION_RECORD_TYPE)
+            continue;
+        int code = 0;
+        GifByteType* block = nullptr;
+        if (DGifGetExtension(gif, &code, &block) == GIF_ERROR)
+            fail();
+        if (onExtension)
+            onExtension(code, block);
+        while (block)
+            if (DGifGetExtensionNext(gif, &block) == GIF_ERROR)
+                fail();
+    }
+    if (DGifGetImageDesc(gif) == GIF_ERROR)
+        fail();
+    if (gif->Image.Width <= 0 || gif->Image.Height <= 0)
+        throw ReadError(format, "invalid size");
+}

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,3 +40,11 @@ TGifReadFile OpenGifInput(TGifInput& input, const char* format);
 // A GIF written into out, which must outlive it. Raises a write error when
 // giflib cannot open it.
 TGifWriteFile OpenGifOutput(std::vector<uint8_t>& out, const char* format);
+
+// Reads the records before the file's first picture and its image
+// descriptor (gif->Image then describes it), handing each extension's
+// code and first block (giflib's, its size first) to onExtension. Raises a
+// read error naming the format for damaged records, a file without a
+// picture, or a picture of no size.
+void ReadToFirstImage(GifFileType* gif, const char* format,
+                      const std::function<void(int code, const GifByteType* block)>& onExtension = {});

@@ -193,29 +193,8 @@ TPackedRows ReadIndices(const std::vector<uint8_t>& bytes)
     TGifInput input{bytes.data(), bytes.size(), 0};
     const TGifReadFile file = OpenGifInput(input, kFormat);
     GifFileType* gif = file.get();
-    for (;;) {
-        GifRecordType type;
-        if (DGifGetRecordType(gif, &type) == GIF_ERROR)
-            Fail(gif);
-        if (type == IMAGE_DESC_RECORD_TYPE)
-            break;
-        if (type == TERMINATE_RECORD_TYPE)
-            throw ReadError(kFormat, "the file holds no picture");
-        if (type != EXTENSION_RECORD_TYPE)
-            continue;
-        int code = 0;
-        GifByteType* block = nullptr;
-        if (DGifGetExtension(gif, &code, &block) == GIF_ERROR)
-            Fail(gif);
-        while (block)
-            if (DGifGetExtensionNext(gif, &block) == GIF_ERROR)
-                Fail(gif);
-    }
-    if (DGifGetImageDesc(gif) == GIF_ERROR)
-        Fail(gif);
+    ReadToFirstImage(gif, kFormat);
     const GifImageDesc& frame = gif->Image;
-    if (frame.Width <= 0 || frame.Height <= 0)
-        throw ReadError(kFormat, "invalid size");
     CheckDataHolds(kFormat, frame.Width, frame.Height, bytes.size(), kMaxPixelsPerByte);
     TPackedRows rows;
     rows.Width = uint32_t(frame.Width);
